@@ -1,0 +1,31 @@
+// port.h - the link state and the receive rules.
+//
+// The serial port (platform/serial.h) has no interrupt here. Whenever the program waits
+// for the meter it calls link_pump, which blocks in poll() until bytes arrive or the
+// deadline, and hands every byte to new_handler, which applies the receive rules:
+// the two buffers and their last-byte rule, the wanted-line limit rec_trap, the line
+// count rec_msg, and the dropping of 'T'/'P' display lines outside the set-up.
+#pragma once
+#include <cstdint>
+
+extern uint16_t comm_port;            // 0 = COM 1 .. 3 = COM 4
+extern uint16_t curr_baud;            // 0 9600, 1 2400, 2 1200, 3 300 (4 after all failed)
+extern uint8_t comm_ok;               // 1 once the meter has been heard
+extern uint8_t init_proc;             // 1 while the connection set-up runs
+
+extern volatile uint8_t buff_select;  // 1 reply buffer msg_buff, 2 download buffer dump_buff
+extern volatile uint8_t rec_trap;     // complete lines wanted; nothing stored beyond them
+extern volatile uint16_t rec_msg;     // complete lines since the last reset
+extern volatile uint16_t rec_buff_ind;// where the next byte goes in the active buffer
+extern unsigned char msg_buff[80];    // reply to the last short command
+extern unsigned char dump_buff[13100];// the meter's memory dump
+
+// Applies the receive rules to one byte; err: it came with a framing/overrun error.
+void new_handler(unsigned char c, int err);
+// Waits for bytes until `timeout_us` has passed (0: only takes what is waiting) and
+// feeds them to new_handler; returns as soon as at least one byte was handled.
+void link_pump(int64_t timeout_us);
+
+int  open_port(void);                 // opens COM comm_port+1; 0 or errno
+void set_speed(void);                 // arms the receiver at curr_baud
+void clean_up(void);                  // puts the port back as found

@@ -1,0 +1,34 @@
+// clock.h - the BIOS tick count, deadlines and delays.
+//
+// The program counts every timeout in BIOS clock ticks (18.2065 a second, about 55 ms),
+// as elapsed ticks, so a wait that spans midnight (when the count starts again at 0)
+// still lasts its full length. The ticks come from a monotonic clock. Tests switch to a
+// virtual clock: it only moves when something waits, so a 75-tick timeout costs no
+// real time and every run of a test sees the same times.
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t TICKS_PER_DAY = 0x1800B0;   // the BIOS count wraps here at midnight
+constexpr double TICKS_PER_SEC = 1193180.0 / 65536.0;
+
+// Ticks since midnight, 0 .. TICKS_PER_DAY-1.
+uint32_t bios_ticks(void);
+
+// Ticks elapsed since `start` (a value of bios_ticks()), correct across the midnight wrap.
+uint32_t ticks_since(uint32_t start);
+
+// Microseconds left until `n` ticks have elapsed since `start`; 0 when they have.
+int64_t us_until_ticks(uint32_t start, uint32_t n);
+
+// Sleeps for ms milliseconds (advances the virtual clock in tests).
+void delay(unsigned ms);
+
+// Monotonic microseconds; the base of every time above.
+uint64_t clock_us(void);
+
+// Test hooks: use a virtual clock starting at `start_us`; move it on; put the tick count
+// a given number of ticks before midnight (to test the wrap).
+void clock_virtual(bool on, uint64_t start_us = 0);
+bool clock_is_virtual(void);
+void clock_advance_us(uint64_t us);
+void clock_set_ticks(uint32_t ticks);

@@ -1,0 +1,30 @@
+// console.h - where the kit's screen goes and its keys and mouse reports come from.
+//
+// Two implementations stand behind this table: the real terminal (term_console.cpp,
+// ncursesw) and the headless console of the tests (tests/support/headless.h), which
+// takes scripted keys and mouse events and lets a test read the cells back.
+#pragma once
+#include <cstdint>
+
+struct ConEvent {
+    enum Type { NONE, KEY, MOUSE } type;
+    uint16_t key;       // KEY: BIOS code
+    int buttons;        // MOUSE: bit 0 left, bit 1 right, as held after this report
+    int x, y;           // MOUSE: pointer in pixels (8 per cell)
+};
+
+struct ConsoleOps {
+    void (*flush)(void);                               // show vram and hw_cursor
+    bool (*poll_event)(ConEvent *ev, int timeout_ms);  // wait up to timeout_ms (-1: no
+                                                       // limit) for one event
+    void (*bell)(void);
+    bool has_mouse;
+};
+
+extern const ConsoleOps *console;   // never null: a do-nothing console until one is set
+void console_use(const ConsoleOps *ops);
+
+// The real terminal. term_start: false when stdin/stdout is not a terminal.
+// term_stop restores the terminal exactly; it is also run at exit and on fatal signals.
+bool term_start(void);
+void term_stop(void);
