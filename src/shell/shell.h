@@ -7,3 +7,4 @@ void glymark_main(void);
 
 // The DOS critical-error dialog: 1 retry, 0 cancel (installed as crit_hook).
 int crit_error(int error_code, int dev_error);
+const char *crit_message(int code);  // the dialog's text for a DOS error code
