@@ -1,0 +1,291 @@
+# lib.sh - drives a program in a real 80 x 25 terminal (tmux on a private socket).
+#
+# Source it from an e2e script:
+#     source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
+#     e2e_start "$GLYMARK_BIN"            # or: e2e_start env GLYMARK_PORTS=/dev/pts/7 -- "$GLYMARK_BIN"
+#     e2e_wait_text "TERMS OF USAGE"
+#     e2e_keys Enter
+#     e2e_expect_row 5 "View/change METER settings"
+#     [ "$(e2e_attr 5 26)" = 1E ] || e2e_fail "hot letter not yellow on blue"
+#     e2e_keys x
+#     e2e_expect_exit 0
+#     e2e_check_restored
+#     e2e_pass
+#
+# Every run gets its own temporary directory $E2E_TMP holding
+#     $E2E_HOME    HOME of the program (also the parent of XDG_CONFIG_HOME)
+#     $E2E_CONFIG  XDG_CONFIG_HOME of the program
+#     $E2E_WORK    the program's working directory (its data files land here)
+# The tmux server and the directory are removed when the script ends, however it ends.
+#
+# Rows and columns are screen cells counted from 0, as the program counts them.
+# Functions that check something call e2e_fail (which dumps the screen and exits 1).
+
+set -u
+
+E2E_SOCK="glymark-e2e-$$-${RANDOM}"
+E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/glymark-e2e.XXXXXX")"
+E2E_HOME="$E2E_TMP/home"
+E2E_CONFIG="$E2E_HOME/.config"
+E2E_WORK="$E2E_TMP/work"
+E2E_TIMEOUT="${E2E_TIMEOUT:-10}"      # seconds a wait may take before it fails
+mkdir -p "$E2E_HOME" "$E2E_CONFIG" "$E2E_WORK"
+export E2E_TMP E2E_HOME E2E_CONFIG E2E_WORK
+
+e2e_tmux() { tmux -L "$E2E_SOCK" "$@"; }
+
+_e2e_cleanup()
+{
+    tmux -L "$E2E_SOCK" kill-server >/dev/null 2>&1
+    rm -rf "$E2E_TMP"
+}
+trap _e2e_cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# The terminal the program sees: 256 colours, so the bright foregrounds come out as
+# colours 8-15 rather than as bold.
+_e2e_term()
+{
+    if infocmp tmux-256color >/dev/null 2>&1; then echo tmux-256color
+    elif infocmp screen-256color >/dev/null 2>&1; then echo screen-256color
+    else echo screen; fi
+}
+
+# Prints the whole screen, one line per row, with row numbers.
+e2e_dump()
+{
+    echo "----- screen (${E2E_SOCK}) -----"
+    e2e_tmux capture-pane -p -t e2e 2>/dev/null | awk '{ printf "%02d|%s\n", NR - 1, $0 }'
+    echo "-------------------------------"
+}
+
+e2e_fail()
+{
+    echo "FAIL: $*" >&2
+    e2e_dump >&2
+    exit 1
+}
+
+e2e_pass() { echo "PASS: ${0##*/}"; exit 0; }
+
+# e2e_start [env VAR=value ... --] COMMAND [ARGS...]
+# Runs COMMAND in a fresh 80 x 25 window with HOME, XDG_CONFIG_HOME and the working
+# directory of this run. Its exit code goes to $E2E_TMP/rc, the tty modes before and
+# after it to $E2E_TMP/stty.before and stty.after; then the pane shows "E2E-SHELL$ "
+# and stays open, so the screen after the program can still be read.
+e2e_start()
+{
+    local envs=()
+    if [ "${1:-}" = env ]; then
+        shift
+        while [ $# -gt 0 ] && [ "$1" != -- ]; do envs+=("$1"); shift; done
+        [ "${1:-}" = -- ] && shift
+    fi
+    [ $# -gt 0 ] || e2e_fail "e2e_start: no command"
+    rm -f "$E2E_TMP/rc" "$E2E_TMP/stty.before" "$E2E_TMP/stty.after"
+    {
+        echo "cd $(printf %q "$E2E_WORK") || exit 1"
+        echo "export HOME=$(printf %q "$E2E_HOME") XDG_CONFIG_HOME=$(printf %q "$E2E_CONFIG")"
+        local e
+        for e in "${envs[@]}"; do echo "export $(printf %q "$e")"; done
+        echo "stty -g > $(printf %q "$E2E_TMP/stty.before")"
+        printf '%q ' "$@"; echo
+        echo "rc=\$?"
+        echo "stty -g > $(printf %q "$E2E_TMP/stty.after")"
+        echo "echo \$rc > $(printf %q "$E2E_TMP/rc.part") && mv $(printf %q "$E2E_TMP/rc.part") $(printf %q "$E2E_TMP/rc")"
+        echo "printf 'E2E-SHELL\$ '"
+        echo "exec sleep 100000"
+    } > "$E2E_TMP/run.sh"
+    cat > "$E2E_TMP/tmux.conf" <<EOF
+set -g default-terminal $(_e2e_term)
+set -g status off
+set -g escape-time 0
+set -g remain-on-exit on
+EOF
+    e2e_tmux -f "$E2E_TMP/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
+        "bash $(printf %q "$E2E_TMP/run.sh")" || e2e_fail "tmux did not start"
+}
+
+# e2e_keys KEY... - tmux key names (Enter, Escape, Up, BTab, F1, C-c) or literal text.
+e2e_keys() { e2e_tmux send-keys -t e2e "$@"; }
+
+# e2e_type TEXT - sends TEXT literally, character by character.
+e2e_type() { e2e_tmux send-keys -t e2e -l "$1"; }
+
+# e2e_screen - the screen as plain text, 25 lines.
+e2e_screen() { e2e_tmux capture-pane -p -t e2e; }
+
+# e2e_row N - the text of screen row N (trailing blanks dropped).
+e2e_row() { e2e_tmux capture-pane -p -t e2e -S "$1" -E "$1" | sed 's/[[:space:]]*$//'; }
+
+# e2e_text_at ROW COL LEN - LEN characters of row ROW from column COL.
+e2e_text_at()
+{
+    local line
+    line="$(e2e_tmux capture-pane -p -N -t e2e -S "$1" -E "$1")"
+    line="$(printf '%-80s' "$line")"
+    printf '%s\n' "${line:$2:$3}"
+}
+
+# e2e_wait_text TEXT [SECONDS] - waits until TEXT is somewhere on the screen.
+e2e_wait_text()
+{
+    local limit=$(( ${2:-$E2E_TIMEOUT} * 10 )) i
+    for (( i = 0; i < limit; i++ )); do
+        e2e_screen 2>/dev/null | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    e2e_fail "waited ${2:-$E2E_TIMEOUT} s for \"$1\""
+}
+
+# e2e_wait_gone TEXT [SECONDS] - waits until TEXT is nowhere on the screen.
+e2e_wait_gone()
+{
+    local limit=$(( ${2:-$E2E_TIMEOUT} * 10 )) i
+    for (( i = 0; i < limit; i++ )); do
+        e2e_screen 2>/dev/null | grep -qF -- "$1" || return 0
+        sleep 0.1
+    done
+    e2e_fail "waited ${2:-$E2E_TIMEOUT} s for \"$1\" to go"
+}
+
+# e2e_wait_row N TEXT [SECONDS] - waits until row N contains TEXT.
+e2e_wait_row()
+{
+    local limit=$(( ${3:-$E2E_TIMEOUT} * 10 )) i
+    for (( i = 0; i < limit; i++ )); do
+        e2e_row "$1" 2>/dev/null | grep -qF -- "$2" && return 0
+        sleep 0.1
+    done
+    e2e_fail "waited ${3:-$E2E_TIMEOUT} s for \"$2\" on row $1"
+}
+
+# e2e_expect_row N TEXT - row N contains TEXT now.
+e2e_expect_row()
+{
+    e2e_row "$1" | grep -qF -- "$2" || e2e_fail "row $1 lacks \"$2\""
+}
+
+# e2e_expect_at ROW COL TEXT - TEXT stands exactly at ROW, COL.
+e2e_expect_at()
+{
+    local got
+    got="$(e2e_text_at "$1" "$2" "${#3}")"
+    [ "$got" = "$3" ] || e2e_fail "at $1,$2 expected \"$3\", got \"$got\""
+}
+
+# e2e_cells N - row N with its colour sequences (capture-pane -e).
+e2e_cells() { e2e_tmux capture-pane -p -e -N -t e2e -S "$1" -E "$1"; }
+
+# e2e_attr ROW COL - the IBM attribute byte (two hex digits, e.g. 1F) that the cell
+# shows: foreground 0-15 (bright as colours 8-15 or as bold), background 0-7, blink.
+# Curses colour numbers (red 1, blue 4 ...) are turned back into IBM order.
+e2e_attr()
+{
+    local line col=0 i=0 n seq p fg=7 bg=0 bold=0 blink=0 want="$2" c
+    local -a ps
+    local ibm=(0 4 2 6 1 5 3 7)           # curses colour -> IBM colour
+    line="$(LC_ALL=C.UTF-8 e2e_cells "$1")"
+    local LC_ALL=C.UTF-8
+    n=${#line}
+    while (( i < n )); do
+        c="${line:i:1}"
+        if [ "$c" = $'\e' ] && [ "${line:i+1:1}" = "[" ]; then
+            seq=""; i=$(( i + 2 ))
+            while (( i < n )) && [[ "${line:i:1}" != [A-Za-z] ]]; do seq+="${line:i:1}"; i=$(( i + 1 )); done
+            if [ "${line:i:1}" = m ]; then
+                IFS=';:' read -r -a ps <<< "${seq:-0}"
+                local k=0
+                while (( k < ${#ps[@]} )); do
+                    p="${ps[k]:-0}"
+                    case "$p" in
+                        0) fg=7; bg=0; bold=0; blink=0 ;;
+                        1) bold=1 ;;
+                        5) blink=1 ;;
+                        22) bold=0 ;;
+                        25) blink=0 ;;
+                        39) fg=7 ;;
+                        49) bg=0 ;;
+                        3[0-7]) fg=${ibm[p-30]} ;;
+                        4[0-7]) bg=${ibm[p-40]} ;;
+                        9[0-7]) fg=$(( ${ibm[p-90]} + 8 )) ;;
+                        10[0-7]) bg=${ibm[p-100]} ;;
+                        38|48)
+                            if [ "${ps[k+1]:-}" = 5 ]; then
+                                local v=${ps[k+2]:-0} m
+                                if (( v < 8 )); then m=${ibm[v]}; elif (( v < 16 )); then m=$(( ${ibm[v-8]} + 8 )); else m=7; fi
+                                if [ "$p" = 38 ]; then fg=$m; else bg=$(( m & 7 )); fi
+                                k=$(( k + 2 ))
+                            fi ;;
+                    esac
+                    k=$(( k + 1 ))
+                done
+            fi
+            i=$(( i + 1 ))
+            continue
+        fi
+        if (( col == want )); then break; fi
+        col=$(( col + 1 )); i=$(( i + 1 ))
+    done
+    local f=$fg
+    (( bold && f < 8 )) && f=$(( f + 8 ))
+    printf '%02X\n' $(( (blink << 7) | (bg << 4) | f ))
+}
+
+# e2e_expect_attr ROW COL HEX [LEN] - LEN cells from ROW, COL all show attribute HEX.
+e2e_expect_attr()
+{
+    local k got
+    for (( k = 0; k < ${4:-1}; k++ )); do
+        got="$(e2e_attr "$1" $(( $2 + k )))"
+        [ "$got" = "$3" ] || e2e_fail "attribute at $1,$(( $2 + k )): expected $3, got $got"
+    done
+}
+
+# e2e_flag NAME - a tmux pane flag: alternate_on, cursor_flag, mouse_any_flag ...
+e2e_flag() { e2e_tmux display -p -t e2e "#{$1}"; }
+
+# e2e_wait_exit [SECONDS] - waits for the program to end; prints its exit code.
+e2e_wait_exit()
+{
+    local limit=$(( ${1:-$E2E_TIMEOUT} * 10 )) i
+    for (( i = 0; i < limit; i++ )); do
+        if [ -f "$E2E_TMP/rc" ]; then cat "$E2E_TMP/rc"; return 0; fi
+        sleep 0.1
+    done
+    e2e_fail "the program did not end within ${1:-$E2E_TIMEOUT} s"
+}
+
+# e2e_expect_exit CODE [SECONDS] - the program ends with exit code CODE.
+e2e_expect_exit()
+{
+    local rc
+    rc="$(e2e_wait_exit "${2:-$E2E_TIMEOUT}")" || exit 1
+    [ "$rc" = "$1" ] || e2e_fail "exit code $rc, expected $1"
+}
+
+# e2e_check_restored - after the program ended: the shell's line is back, the alternate
+# screen is left, the cursor is shown, mouse reporting is off and the tty modes are as
+# they were before the program started.
+e2e_check_restored()
+{
+    [ -f "$E2E_TMP/rc" ] || e2e_fail "the program is still running"
+    e2e_wait_text 'E2E-SHELL$'
+    [ "$(e2e_flag alternate_on)" = 0 ] || e2e_fail "still on the alternate screen"
+    [ "$(e2e_flag cursor_flag)" = 1 ] || e2e_fail "cursor left hidden"
+    [ "$(e2e_flag mouse_any_flag)" = 0 ] || e2e_fail "mouse reporting left on"
+    [ "$(e2e_flag mouse_standard_flag)" = 0 ] || e2e_fail "mouse button reporting left on"
+    [ "$(e2e_flag mouse_sgr_flag)" = 0 ] || e2e_fail "SGR mouse mode left on"
+    [ "$(e2e_flag keypad_cursor_flag)" = 0 ] || e2e_fail "cursor keys left in application mode"
+    cmp -s "$E2E_TMP/stty.before" "$E2E_TMP/stty.after" ||
+        e2e_fail "tty modes changed: $(cat "$E2E_TMP/stty.before") -> $(cat "$E2E_TMP/stty.after")"
+}
+
+# e2e_click ROW COL [BUTTON] - a mouse press and release (SGR report) at the cell.
+# BUTTON 0 left (default), 2 right. Sent as raw bytes, as the terminal would send them.
+e2e_click()
+{
+    local b=${3:-0} x=$(( $2 + 1 )) y=$(( $1 + 1 ))
+    e2e_tmux send-keys -t e2e -l $'\e'"[<${b};${x};${y}M"
+    e2e_tmux send-keys -t e2e -l $'\e'"[<${b};${x};${y}m"
+}
