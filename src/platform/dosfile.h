@@ -31,3 +31,39 @@ struct dos_find {
 };
 int dos_findfirst(const char *pattern, dos_find *f);   // 0 found, -1 none
 int dos_findnext(dos_find *f);
+
+// --- Added for the data files -------------------------------------------------------
+//
+// Bare names (no '/') are DOS-like: "DIARY   .DAT" and "diary.dat" name one file (the
+// blanks before the dot are dropped, case is ignored when the exact name is not there),
+// and a new file must have an 8.3 name.
+
+// The DOS critical-error code that a failed write (writing 1) or any other call
+// (writing 0) meets for errno err, or -1 when DOS would raise none (crit_code is the
+// latter).
+int crit_code_for(int err, int writing);
+
+// Safe overwrite: a new file beside `path`, in the same directory, under a name the
+// listing never shows; it takes the mode of the file it is to replace. Fails with
+// EACCES when `path` exists and is read-only. The temporary name goes to tmp (at least
+// DOS_TMP_LEN characters). Returns the handle or -1.
+constexpr int DOS_TMP_LEN = 4200;
+int  dos_create_temp(const char *path, char *tmp);
+int  dos_commit(int h);                            // flush to the disk: 0, or -1
+// Renames tmp over path (the file already there, in its own case) and flushes the
+// directory: 0, or -1 (tmp is left for the caller to remove).
+int  dos_replace(const char *tmp, const char *path);
+
+// 1 when name is a DOS 8.3 name: a base of 1-8 characters, optionally a dot and an
+// extension of 1-3, no blanks, no second dot, no control or non-ASCII bytes and none of
+// the characters DOS refuses in names.
+int  dos_name_83(const char *name);
+
+// Test seam: when set, called before each file call with its kind and, for reads and
+// writes, the byte count it is about to transfer. Returns 0 to let the call run, or an
+// errno value it then fails with as if the system had reported it (critical errors
+// included); for reads and writes it may lower *n first, and the call then transfers
+// those bytes before it meets the error.
+enum { DF_OPEN, DF_CREATE, DF_TRUNC, DF_TEMP, DF_READ, DF_WRITE, DF_SEEK, DF_LENGTH,
+       DF_COMMIT, DF_REPLACE, DF_CLOSE, DF_UNLINK, DF_FIND };
+extern int (*dos_fault)(int op, size_t *n);
