@@ -1,0 +1,38 @@
+// Erasing the meter's data memory, after two confirmations.
+#include "link/link.h"
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/kit.h"
+#include "readings/table.h"
+#include "shell/attrs.h"
+#include "shell/dialog.h"
+
+static bool confirm(const char *line2, const char *line3)
+{
+    wcclear(_wrec->wattr);
+    wcenters(2, ATTR_DIALOG, line2);
+    wcenters(3, ATTR_DIALOG, line3);
+    wcenters(5, ATTR_DIALOG, "Press any key to continue");
+    wcenters(6, ATTR_DIALOG, "or Escape to cancel");
+    return mschar() != 0;
+}
+
+void clear_memory(void)
+{
+    wopen(8, 23, 18, 57, 0, ATTR_DIALOG, ATTR_DIALOG);
+    if (confirm("You are about to erase the", "METER data memory") &&
+        confirm("Are you SURE you want to clear", "the Meter data memory ?")) {
+        wcclear(_wrec->wattr);
+        wcenters(3, ATTR_DIALOG, "Erasing METER Data Memory");
+        wcenters(5, ATTR_DIALOG, "Please wait");
+        // A failed erase has shown its retry box; the leaving warning stays due.
+        if (xmit_str("DMZ") == 0) {
+            wcenters(5, ATTR_DIALOG, "Data Memory has been erased");
+            console->flush();
+            delay(3000);
+            clear_flag = 0;
+        }
+    }
+    wclose();
+}

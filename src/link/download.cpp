@@ -1,0 +1,157 @@
+// Main-menu 'D': switch the meter to English, read its clock, take the dump of its
+// readings while counting them, have it processed, put the language back, and open
+// the data menu.
+#include "link/link.h"
+
+#include "link/port.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/kit.h"
+#include "present/present.h"
+#include "readings/dump.h"
+#include "readings/table.h"
+#include "settings/meter_query.h"
+#include "shell/attrs.h"
+#include "shell/dialog.h"
+
+#include <cstring>
+
+static char lang_str[6] = "DMSL?";             // "DMSL" + the language to put back
+static constexpr uint32_t SILENCE_TICKS = 75;   // a dump ends after this much silence
+
+// Lines the dump will bring: the reading count at the header's second byte, plus the
+// header itself, in 8 bits.
+static uint8_t lines_announced(void)
+{
+    int i = 1;
+    while (i < (int)sizeof dump_buff && dump_buff[i] == ' ') i++;
+    unsigned n = 0;
+    while (i < (int)sizeof dump_buff && dump_buff[i] >= '0' && dump_buff[i] <= '9')
+        n = (n * 10 + (unsigned)(dump_buff[i++] - '0')) & 0xFFFFu;
+    return (uint8_t)(n + 1);
+}
+
+// Takes the dump's lines until all announced ones are in or the meter falls silent.
+// The timeout measures silence, not the whole transfer: a slow steady dump of any
+// length goes through.
+static void collect(void)
+{
+    uint32_t start = bios_ticks();
+    uint16_t seen = rec_msg;
+    int shown = -1;
+    while (rec_msg < rec_trap) {
+        if (rec_msg != shown) {          // redraw only when the count moves
+            shown = rec_msg;
+            wgotoxy(5, 11);
+            wprintf("%3d", shown);
+            console->flush();
+        }
+        if (rec_msg != seen) {
+            seen = rec_msg;
+            start = bios_ticks();
+        }
+        int64_t left = us_until_ticks(start, SILENCE_TICKS);
+        if (left <= 0) break;
+        link_pump(left);
+    }
+    if (rec_msg != shown) {
+        wgotoxy(5, 11);
+        wprintf("%3d", (int)rec_msg);
+        console->flush();
+    }
+}
+
+static void error_box(const char *line1, const char *line2)
+{
+    dispch(7);
+    wopen(7, 22, 14, 58, 0, ATTR_ERROR, ATTR_ERROR);
+    wcenters(1, ATTR_ERROR, line1);
+    if (line2) wcenters(2, ATTR_ERROR, line2);
+    wcenters(4, ATTR_ERROR, "Press any key to continue");
+    mschar();
+    wclose();
+}
+
+// The dump is in (or the wait for it ended): judge it and hand it on.
+static void judge_dump(void)
+{
+    dump_buff[rec_buff_ind] = 0;
+    if (rec_msg < rec_trap) {
+        error_box("Error - Timeout on download", "Data has not been read");
+    } else if (rec_trap == 1) {
+        error_box("No Meter data to download", nullptr);
+    } else {
+        wcclear(_wrec->wattr);
+        wcenters(3, ATTR_DIALOG, "Download Complete");
+        wcenters(5, ATTR_DIALOG, "Processing Data - Please Wait");
+        console->flush();
+        buff_status = 1;
+        proc_data();
+        if (buff_status == 1) wcenters(3, ATTR_DIALOG, "Processing Complete");
+        console->flush();
+        delay(500);
+    }
+}
+
+// Steps 4 to 11: English, the start prompt, the clock, the dump.
+static void take_dump(void)
+{
+    if (xmit_str("DMSL0") != 0) return;
+    wcclear(_wrec->wattr);
+    wcenters(2, ATTR_DIALOG, "Ready to down load");
+    wcenters(3, ATTR_DIALOG, "METER data");
+    wcenters(5, ATTR_DIALOG, "Press any key to start");
+    wcenters(6, ATTR_DIALOG, "or Escape to cancel");
+    if (mschar() == 0) return;
+    wcclear(_wrec->wattr);
+    wcenters(3, ATTR_DIALOG, "Downloading METER Data");
+    wcenters(5, ATTR_DIALOG, "Please Wait");
+    if (xmit_str("DMF") != 0) return;
+    wcenters(5, ATTR_DIALOG, "    Readings Received");
+    if (xmit_str("DMP") != 0) return;
+    rec_trap = lines_announced();
+    collect();
+    judge_dump();
+}
+
+void download_data(void)
+{
+    buff_status = 0;
+    if (comm_ok == 0) init_comm();
+    if (comm_ok != 1) return;
+
+    wopen(6, 17, 16, 62, 0, ATTR_DIALOG, ATTR_DIALOG);
+    wtitle("  Download METER Data  ", 2, ATTR_DIALOG);
+    wcenters(3, ATTR_DIALOG, "Initializing METER");
+    wcenters(5, ATTR_DIALOG, "Please Wait");
+
+    lang_select('?');
+    if (xmit_stat == 0) {
+        take_dump();
+        // The meter gets its own language back on every path after the switch. The
+        // status line goes on the window's last row (8), the only one that none of
+        // the download texts use, so it is seen; it is blanked afterwards.
+        lang_str[4] = (char)curr_lang_tag;
+        wcenters(8, ATTR_DIALOG, "Reseting METER - Please Wait");
+        xmit_str(lang_str);
+        char blank[45];
+        memset(blank, ' ', 44);
+        blank[44] = 0;
+        wcenters(8, ATTR_BLANK_DLG, blank);
+    }
+
+    if (buff_status == 1) {
+        wclose();
+        memset(file_name, ' ', 12);
+        file_name[12] = 0;
+        disp_data();
+    } else {
+        dispch(7);
+        wcclear(_wrec->wattr);
+        wcenters(2, ATTR_DIALOG, "Error Downloading METER Data");
+        wcenters(3, ATTR_DIALOG, "Data has not been read");
+        wcenters(6, ATTR_DIALOG, "Press any key to continue");
+        mschar();
+        wclose();
+    }
+}

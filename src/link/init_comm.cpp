@@ -1,0 +1,119 @@
+// Connection set-up: the user picks the port, then we listen at each line speed until
+// the meter's own display lines arrive. No command is sent during the search.
+#include "link/link.h"
+
+#include "link/open_error.h"
+#include "link/port.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/kit.h"
+#include "platform/serial.h"
+#include "shell/attrs.h"
+#include "shell/dialog.h"
+
+#include <cstdio>
+#include <cstring>
+
+static const char baud_str[17] = "960024001200 300";   // four 4-character speed names
+static constexpr uint32_t SEARCH_TICKS = 100;          // listening time per speed
+
+// Listens at each speed in turn until two complete lines arrive at one of them.
+static void search_speeds(void)
+{
+    rec_trap = 3;
+    while (curr_baud < 4 && comm_ok == 0) {
+        set_speed();
+        console->flush();
+        uint32_t start = bios_ticks();
+        for (;;) {
+            if (rec_msg >= 2) break;
+            int64_t left = us_until_ticks(start, SEARCH_TICKS);
+            if (left <= 0) break;
+            link_pump(left);
+        }
+        if (rec_msg >= 2) comm_ok = 1;
+        else curr_baud++;
+    }
+}
+
+static int pick_port(int num_ser)
+{
+    static const char *const items[4] = { "COM 1", "COM 2", "COM 3", "COM 4" };
+    for (int i = 0; i < num_ser && i < 4; i++)
+        wmenudef(2 + i, 28, ATTR_BROWN, items[i], '1' + i, ATTR_HOT_BROWN, nullptr);
+    char blank[57];
+    memset(blank, ' ', 56);
+    blank[56] = 0;
+    wcenters(8, ATTR_BLANK_BROWN, blank);
+    wcenters(8, ATTR_BROWN, "Select the communications port to which the");
+    wcenters(9, ATTR_BROWN, "METER is attached, or Escape to abort");
+    int k = wmenuget(ATTR_BAR, 0, 0);
+    if (k == 0) return 0;
+    wcenters(9, ATTR_BLANK_BROWN, blank);
+    wcenters(8, ATTR_BLANK_BROWN, blank);
+    wcenters(8, ATTR_BROWN, "Establishing communications - please wait");
+    return k;
+}
+
+// The failure box; `why` names a port that could not be opened at all, else is null.
+// Returns true when the user wants to try again.
+static bool failed_box(const char *why)
+{
+    dispch(7);
+    wopen(13, 13, 20, 67, 0, ATTR_ERROR, ATTR_ERROR);
+    wcenters(1, ATTR_ERROR, "Error - Unable to establish communications");
+    wgotoxy(2, 10);
+    wprintf("with METER on port COM %d", comm_port + 1);
+    if (why) wcenters(3, ATTR_ERROR, why);
+    wcenters(4, ATTR_ERROR, "Press any key to retry or Escape to cancel");
+    unsigned char k = mschar();
+    wclose();
+    return k != 0;
+}
+
+void init_comm(void)
+{
+    wopen(5, 8, 17, 72, 0, ATTR_BROWN, ATTR_BROWN);
+    wtitle(" Establishing Communications ", 2, ATTR_BROWN);
+    init_proc = 1;
+
+    int num_ser = serial->ports();
+    if (num_ser <= 0) {
+        dispch(7);
+        wopen(7, 13, 13, 67, 0, ATTR_ERROR, ATTR_ERROR);
+        wcenters(1, ATTR_ERROR, "Error - No serial communications ports detected");
+        wcenters(3, ATTR_ERROR, "Press any key to continue");
+        waitkey();
+        wclose();
+    } else {
+        for (;;) {
+            int k = pick_port(num_ser);
+            if (k == 0) break;
+            comm_port = (uint16_t)(k - '1');
+            rec_buff_ind = 0;
+            rec_trap = 0;
+            rec_msg = 0;
+            curr_baud = 0;
+            comm_ok = 0;
+            buff_select = 1;
+            int err = open_port();
+            char why[54];
+            // A port that cannot be opened cannot hear the meter at any speed: say why
+            // instead of listening for 22 seconds.
+            if (err == 0) search_speeds();
+            else open_error_text(why, sizeof why, serial->path(comm_port), err);
+            if (comm_ok == 1) {
+                wgotoxy(8, 5);
+                wprintf("Communications established on port %1d at %.4s baud\n",
+                        comm_port + 1, baud_str + 4 * curr_baud);
+                console->flush();
+                delay(2000);
+                break;
+            }
+            clean_up();
+            if (!failed_box(err ? why : nullptr)) break;
+        }
+    }
+    init_proc = 0;
+    wclose();
+}

@@ -1,0 +1,9 @@
+// open_error.h - why a serial port could not be opened, in the program's words.
+#pragma once
+#include <cstddef>
+
+// Writes "<path> - <reason>" into out (at most cap-1 characters; a long path loses its
+// beginning so the reason always shows).
+void open_error_text(char *out, size_t cap, const char *path, int err);
+// The reason alone for an errno value, e.g. "permission denied".
+const char *open_error_reason(int err);

@@ -1,0 +1,109 @@
+// One command out, one checksummed reply line in, with retries and the retry box.
+#include "link/link.h"
+
+#include "link/port.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/kit.h"
+#include "platform/serial.h"
+#include "shell/attrs.h"
+#include "shell/dialog.h"
+
+uint8_t xmit_stat;
+
+static constexpr uint32_t XMIT_TICKS = 75;   // per character and for the reply line
+
+// Feeds every byte that is already waiting to the receive rules. Reading is far
+// faster than the line, so this ends; the bound only guards a broken port.
+static void drain(void)
+{
+    for (int i = 0; i < 64 && serial->wait(0); i++)
+        link_pump(0);
+}
+
+// The reply's last six bytes are a separator, four hex digits and the carriage return;
+// the digits are the sum of the bytes before the separator. A line too short to hold
+// them cannot be right, and the test never reads outside msg_buff.
+static bool reply_sum_ok(void)
+{
+    uint16_t len = rec_buff_ind;
+    if (len > sizeof msg_buff - 1) len = sizeof msg_buff - 1;
+    msg_buff[len] = 0;
+    if (len < 6) return false;
+    unsigned long given = 0;
+    for (int i = len - 5; i < len; i++) {
+        unsigned char c = msg_buff[i];
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else break;
+        given = given * 16 + (unsigned)d;
+    }
+    uint16_t sum = 0;
+    for (int i = 0; i <= len - 7; i++)
+        sum = (uint16_t)(sum + msg_buff[i]);
+    return sum == given;
+}
+
+static void attempt(const char *out_str)
+{
+    xmit_stat = 0;
+    for (const char *p = out_str; xmit_stat == 0 && *p; p++) {
+        uint32_t start = bios_ticks();
+        if (!serial->put((unsigned char)*p, us_until_ticks(start, XMIT_TICKS))) {
+            xmit_stat = 1;
+            break;
+        }
+        if (p[1] == 0) {
+            // What came before the command belongs to the previous exchange.
+            drain();
+            if (out_str[0] && out_str[1] && out_str[2] == 'P') {
+                buff_select = 2;
+                rec_trap = 251;          // the dump's header and up to 250 readings
+            } else {
+                buff_select = 1;
+                rec_trap = 1;
+            }
+            rec_msg = 0;
+            rec_buff_ind = 0;
+        }
+    }
+    if (xmit_stat != 0) return;
+
+    uint32_t start = bios_ticks();
+    for (;;) {
+        if (rec_msg != 0) break;
+        int64_t left = us_until_ticks(start, XMIT_TICKS);
+        if (left <= 0) break;
+        link_pump(left);
+    }
+    if (rec_msg == 0) {
+        xmit_stat = 2;
+        return;
+    }
+    if (buff_select == 1 && !reply_sum_ok())
+        xmit_stat = 3;
+}
+
+uint8_t xmit_str(const char *out_str)
+{
+    static const char *const texts[4] = {
+        "", "Transmit timeout", "Receive timeout", "Checksum error",
+    };
+    for (;;) {
+        console->flush();                // show what the caller wrote before the wait
+        for (int left = 3; left > 0; left--) {
+            attempt(out_str);
+            if (xmit_stat == 0) return 0;
+        }
+        dispch(7);
+        wopen(8, 25, 15, 55, 0, ATTR_ERROR, ATTR_ERROR);
+        wcenters(1, ATTR_ERROR, texts[xmit_stat]);
+        wcenters(3, ATTR_ERROR, "Hit any key to retry,");
+        wcenters(4, ATTR_ERROR, "or Escape to cancel");
+        unsigned char k = mschar();
+        wclose();
+        if (k == 0) return xmit_stat;
+    }
+}
