@@ -1,0 +1,288 @@
+// proc_data.cpp - the meter's memory dump into the download header and the reading
+// table, with the MIN, MAX and AVG of the readings that count.
+//
+// The dump is a header line and one line per reading, each ending in a checksum tail
+// and CR LF. A reading line is read by following its quotes, not its commas:
+//   P "DAY","DATE    ","TIME       ","M VAL","E sCCCC CR LF
+// the day from position 3, each of day, date and time up to the next quote, the next
+// field three characters after that quote; the value field is a mark, one character
+// passed over and the value text up to its quote; the event code three characters
+// after that quote; the next line eleven characters after it.
+//
+// Every read stays inside the current line (up to its CR or LF) and the received data
+// (dump_buff up to its zero byte), whatever the meter sent.
+#include "readings/dump.h"
+
+#include <cstring>
+
+#include "link/port.h"
+#include "platform/kit.h"
+#include "readings/stat_text.h"
+#include "readings/table.h"
+#include "shell/attrs.h"
+#include "shell/dialog.h"
+#include "shell/patient.h"
+
+namespace {
+
+const char COL_HEADS[] = "DAY    DATE       TIME      VALUE  EVENT   FLAGS          NOTES\r\n";
+const char COL_DASHES[] =
+    "---    ----       ----      -----  -----  -------  --------------------\r\n";
+static_assert(sizeof COL_HEADS - 1 == 65 && sizeof COL_DASHES - 1 == 73, "heading widths");
+
+int data_end;                       // index of the zero byte that ends the received data
+
+struct Line {
+    int start;                      // first character
+    int end;                        // its CR or LF, or the end of the data
+};
+
+Line line_at(int start)
+{
+    int e = start;
+    while (e < data_end && dump_buff[e] != '\r' && dump_buff[e] != '\n')
+        e++;
+    return Line{ start, e };
+}
+
+// The character at absolute index i when it lies inside the line, else 0.
+unsigned char in_line(const Line &l, int i)
+{
+    return i >= l.start && i < l.end ? dump_buff[i] : 0;
+}
+
+// The line's checksum test on a copy, so that the test sees only received data.
+int line_cksum(int start)
+{
+    char copy[89];
+    int n = 0;
+    while (n < 88 && start + n < data_end) {
+        copy[n] = (char)dump_buff[start + n];
+        n++;
+    }
+    copy[n] = 0;
+    return val_cksum(copy);
+}
+
+// Copies n characters of src into dst; zero bytes become blanks so the header stays
+// one zero-terminated text.
+char *put_text(char *dst, const void *src, int n)
+{
+    const unsigned char *s = static_cast<const unsigned char *>(src);
+    for (int i = 0; i < n; i++)
+        *dst++ = s[i] ? (char)s[i] : ' ';
+    return dst;
+}
+
+char *put_str(char *dst, const char *s)
+{
+    while (*s)
+        *dst++ = *s++;
+    return dst;
+}
+
+// n characters of the header line from position pos; blanks where the line has ended.
+char *put_hdr_field(char *dst, const Line &hl, int pos, int n)
+{
+    for (int i = 0; i < n; i++) {
+        unsigned char c = in_line(hl, hl.start + pos + i);
+        *dst++ = c ? (char)c : ' ';
+    }
+    return dst;
+}
+
+void build_header(const Line &hl)
+{
+    int k = in_line(hl, 50) == '"' ? 1 : 0;     // one form of the line has a quote at 50
+
+    char *d = header;
+    d = put_str(d, "  DATE: ");
+    d = put_text(d, msg_buff + 9, 8);
+    d = put_str(d, "   TIME: ");
+    d = put_text(d, msg_buff + 20, 11);
+    d = put_str(d, "   NAME: ");
+    d = put_text(d, pat_name, 25);
+    d = put_str(d, "\r\n  UNITS: ");
+    d = put_hdr_field(d, hl, 50 + k, 6);
+    d = put_str(d, "    CHK MIN: ");
+    d = put_hdr_field(d, hl, 61 + k, 4);
+    d = put_str(d, "    CHK MAX: ");
+    d = put_hdr_field(d, hl, (header[HDR_UNITS] == 'G' ? 70 : 71) + k, 4);
+    d = put_str(d, "    SER NO: ");
+    d = put_hdr_field(d, hl, 7, 9);
+    d = put_str(d, "\r\n           MIN VAL:     ");
+    d = put_str(d, "    MAX VAL:     ");
+    d = put_str(d, "    AVG VAL:      \r\n\r\n");
+    d = put_str(d, COL_HEADS);
+    d = put_str(d, COL_DASHES);
+    *d++ = 0;
+    *d = 0;
+
+    if (in_line(hl, 30) == 'D')
+        header[HDR_DATE_FLAG] = '.';
+}
+
+// Running statistics of the readings that count.
+struct Stats {
+    unsigned count = 0;
+    uint32_t total = 0;             // mg/dL
+    int16_t min = 999, max = 0;
+    double ftotal = 0.0;            // mmol/L
+    double fmin = 999.0, fmax = 0.0;
+};
+
+// A field from pos up to the next quote of the line, copied into a slot of w columns
+// (cut when longer, blank-padded when shorter, so every record keeps its columns).
+// Returns the index of the closing quote, or the line's end when it has none.
+int copy_field(const Line &l, int pos, char *slot, int w)
+{
+    int q = pos < l.start ? l.start : pos;
+    while (q < l.end && dump_buff[q] != '"')
+        q++;
+    for (int i = 0; i < w; i++)
+        slot[i] = pos + i < q ? (char)dump_buff[pos + i] : ' ';
+    return q;
+}
+
+// One reading line into record rec; returns where the next line begins.
+int build_record(int start, char *rec, bool mmol, bool mg, Stats &st)
+{
+    Line l = line_at(start);
+    bool valid = line_cksum(start) == 0 &&
+                 (in_line(l, start) == 'P' || in_line(l, start + 1) == ' ');
+    const int vw = mmol ? 5 : 4;    // value text width; the event lands in column 37
+
+    memset(rec, ' ', REC_LEN);
+    int q = copy_field(l, start + 3, rec + 0, 3);
+    q = copy_field(l, q + 3, rec + 5, 8);
+    q = copy_field(l, q + 3, rec + 15, 11);
+    int pos = q + 3;
+    unsigned char mark = in_line(l, pos);
+    int vq = copy_field(l, pos + 2, rec + 29, vw);
+
+    // A "?" at the end of the value text marks the reading not valid and shows blank.
+    int vlen = vq - (pos + 2);
+    if (vlen > 0 && dump_buff[vq - 1] == '?') {
+        valid = false;
+        if (vlen <= vw)
+            rec[29 + vlen - 1] = ' ';
+    }
+
+    unsigned char ev = in_line(l, vq + 3);
+    rec[37] = ev ? (char)ev : ' ';
+    if (mark == '!')
+        memcpy(rec + 42, "CHK", 3);
+    else if (mark == 'C')
+        memcpy(rec + 42, "CON", 3);
+    if (!valid)
+        memcpy(rec + 46, "INV", 3);
+    rec[71] = '\r';
+    rec[72] = '\n';
+
+    if (valid && mark != '!' && mark != 'C') {
+        st.count++;
+        if (mg) {
+            int16_t v = rec[29] == 'H' ? 600 : (int16_t)value_mg(rec + 29, vw);
+            st.total += (uint32_t)v;
+            if (v < st.min)
+                st.min = v;
+            if (v > st.max)
+                st.max = v;
+        } else {
+            double v = rec[29] == 'H' ? 33.3 : value_mmol(rec + 29, vw);
+            st.ftotal += v;
+            if (v < st.fmin)
+                st.fmin = v;
+            if (v > st.fmax)
+                st.fmax = v;
+        }
+    }
+
+    if (vq < l.end)
+        return vq + 11;
+    // No closing quote on the value: go on after this line's end instead.
+    int next = l.end;
+    if (next < data_end && dump_buff[next] == '\r')
+        next++;
+    if (next < data_end && dump_buff[next] == '\n')
+        next++;
+    return next;
+}
+
+void put_stats(const Stats &st, bool mg)
+{
+    // No reading counts (all marked, invalid, or none received): there is no value to
+    // show, so MIN, MAX and AVG keep the template's blanks (the append takes a blank
+    // field as "no value"), and nothing is divided by a zero count.
+    if (st.count == 0)
+        return;
+    if (mg) {
+        put_stat_mg(STAT_MG_MIN, st.min);
+        put_stat_mg(STAT_MG_MAX, st.max);
+        put_stat_mg(STAT_MG_AVG, (long)(st.total / st.count));
+    } else {
+        put_stat_mmol(STAT_MMOL_MIN, st.fmin);
+        put_stat_mmol(STAT_MMOL_MAX, st.fmax);
+        put_stat_mmol(STAT_MMOL_AVG, st.ftotal / st.count);
+    }
+}
+
+void invalid_header_box(void)
+{
+    dispch(7);
+    wopen(7, 22, 14, 58, 0, ATTR_ERROR, ATTR_ERROR);
+    wcenters(1, ATTR_ERROR, "Error - Invalid Download Header");
+    wcenters(2, ATTR_ERROR, "Data has not been read");
+    wcenters(4, ATTR_ERROR, "Press any key to continue");
+    mschar();
+    wclose();
+}
+
+} // namespace
+
+void proc_data(void)
+{
+    // The received data ends at its zero byte; a buffer without one ends at its last
+    // byte, which is then never read.
+    data_end = 0;
+    while (data_end < (int)sizeof dump_buff - 1 && dump_buff[data_end] != 0)
+        data_end++;
+
+    if (line_cksum(0) != 0) {
+        invalid_header_box();
+        buff_status = 0;
+        return;
+    }
+    Line hl = line_at(0);
+    build_header(hl);
+
+    num_recs = (uint16_t)(rec_trap - 1);    // 8-bit 0 (255 announced) gives 65,535
+    if (num_recs > MAX_RECS) {
+        // Refused: the table is left empty rather than with a count it cannot hold.
+        num_recs = 0;
+        disp_buff[0] = 0;
+        buff_status = 0;
+        return;
+    }
+
+    const bool mg = header[HDR_UNITS] == 'G';
+    const bool mmol = header[HDR_UNITS] == 'M';
+    Stats st;
+
+    int s = 0;                               // the first reading follows the first LF
+    while (s < data_end && dump_buff[s] != '\n')
+        s++;
+    s++;
+
+    int built = 0;
+    while (built < num_recs && s < data_end) {
+        s = build_record(s, disp_buff + built * REC_LEN, mmol, mg, st);
+        built++;
+    }
+    // A dump that ends before every announced line was read keeps only the records
+    // built from it, so the count never covers text that was not written.
+    num_recs = (uint16_t)built;
+    disp_buff[built * REC_LEN] = 0;
+
+    put_stats(st, mg);
+}
