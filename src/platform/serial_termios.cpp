@@ -22,6 +22,7 @@ static struct termios saved_tio;    // as found at opening
 static int saved_lines;             // modem lines as found
 static bool have_lines;             // false where the device has none (a pty)
 static int mark_state;              // 0 plain, 1 after 0377, 2 after 0377 0
+static bool hung_up;                // the last read found the line hung up (EIO, 0)
 
 static int t_ports(void)
 {
@@ -91,6 +92,7 @@ static int t_open(int port)
     }
     fd = f;
     mark_state = 0;
+    hung_up = false;
     static bool registered = false;
     if (!registered) {
         atexit(restore_at_exit);
@@ -163,7 +165,8 @@ static int t_wait(int64_t timeout_us)
     for (;;) {
         struct pollfd pf = { fd, POLLIN, 0 };
         int r = poll(&pf, 1, poll_ms(end - now_us()));
-        if (r > 0 && (pf.revents & POLLIN)) return 1;
+        bool dead = pf.revents & (POLLHUP | POLLERR | POLLNVAL);
+        if (r > 0 && (pf.revents & POLLIN) && !(dead && hung_up)) return 1;
         if (r > 0) {                      // hung up or gone: nothing will come
             sleep_us(end - now_us());
             return 0;
@@ -181,7 +184,9 @@ static int t_get(unsigned char *buf, unsigned char *err, int cap)
     unsigned char raw[512];
     int want = cap < (int)sizeof raw ? cap : (int)sizeof raw;
     ssize_t got = read(fd, raw, (size_t)want);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) hung_up = true;
     if (got <= 0) return 0;
+    hung_up = false;
     int n = 0;
     for (ssize_t i = 0; i < got; i++) {
         unsigned char c = raw[i];
