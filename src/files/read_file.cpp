@@ -1,0 +1,152 @@
+// read_file: lists the data files of the current directory, lets the user pick one and
+// loads it; for an append (state 4) it reads only the header and the newest record's
+// date and time and leaves the file open at its first record.
+#include "files/datafile.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "files/files_local.h"
+#include "platform/clock.h"
+#include "platform/dosfile.h"
+#include "platform/kit.h"
+#include "readings/table.h"
+#include "shell/attrs.h"
+#include "shell/dialog.h"
+
+constexpr int MAX_NAMES = 160;              // 8 columns of 20
+static char name_array[MAX_NAMES][9];       // base names, blank-padded, zero-ended
+
+// Menu values: 256 + entry number. The kit upper-cases a lower-case letter value, so
+// plain numbers 97-122 would turn into 65-90 and two entries would share a value;
+// values above 255 stay as they are. They also match no typed character, so typing
+// does not jump to an entry: only the bar, Enter and the mouse choose.
+constexpr int ITEM_BASE = 256;
+
+// Fills the list from the directory; returns the number of entries.
+static int list_files(void)
+{
+    memset(name_array, ' ', sizeof name_array);
+    int count = 0, row = 1, col = 0;
+    dos_find f;
+    for (int r = dos_findfirst("*.DAT", &f); r == 0 && count < MAX_NAMES;
+         r = dos_findnext(&f)) {
+        char *entry = name_array[count];
+        // DOS shows names in upper case; the file is found again whatever its case.
+        for (int i = 0; i < 8 && f.name[i] && f.name[i] != '.'; i++)
+            entry[i] = (char)toupper((unsigned char)f.name[i]);
+        entry[8] = '\0';
+        count++;
+        wmenudef(row, col, ATTR_SCREEN, entry, ITEM_BASE + count, ATTR_HOT, nullptr);
+        if (++row > 20) {
+            row = 1;
+            col += 10;
+        }
+    }
+    return count;
+}
+
+// Blanks the status line (row 22) in the background colour.
+static void blank_status(void)
+{
+    wcenters(22, ATTR_BLANK_BLUE, "                                                        ");
+}
+
+enum { READ_OK, OPEN_FAILED, READ_FAILED, BAD_FORMAT };
+
+// The header, checked by its marks. Leaves `header` as read.
+static int read_header(int h)
+{
+    long n = dos_read(h, header, HDR_TEXT);
+    if (n != HDR_TEXT)
+        return READ_FAILED;
+    if (header[MARK_DATE] != 'D' || header[MARK_MAX] != 'M' || header[MARK_DASH] != '-')
+        return BAD_FORMAT;
+    header[346] = '\0';
+    return READ_OK;
+}
+
+// Append form: the newest record's date and time, the count from the file length, and
+// the file left at its first record.
+static int read_append_start(int h)
+{
+    if (dos_read(h, time_buff, sizeof time_buff) < 0)
+        return READ_FAILED;
+    long len = dos_filelength(h);
+    if (len < 0 || dos_seek(h, HDR_TEXT, SEEK_SET) != HDR_TEXT)
+        return READ_FAILED;
+    // Whole-number division as in the file format; 345 + 73n gives n. A count above the
+    // capacity only has to read as a full file, so it is held at 251 and cannot wrap.
+    long count = (len - 331) / REC_LEN;
+    num_recs = (uint16_t)(count > MAX_RECS ? MAX_RECS + 1 : count < 0 ? 0 : count);
+    return READ_OK;
+}
+
+// Normal form: the record part as one block; one that fills the whole table is refused.
+static int read_records(int h)
+{
+    long n = dos_read(h, disp_buff, REC_PART_MAX);
+    if (n < 0 || n >= REC_PART_MAX)
+        return READ_FAILED;
+    num_recs = (uint16_t)(n / REC_LEN);
+    disp_buff[n] = '\0';                    // a trailing partial record stays as text
+    return READ_OK;
+}
+
+void read_file(void)
+{
+    bool append = buff_status == 4;
+    wopen(0, 0, 24, 79, 0, ATTR_SCREEN, ATTR_SCREEN);
+    wtitle(append ? "  Append METER Data to Disk File  " : "  Read METER Data File  ", 2,
+           ATTR_SCREEN);
+    wcenters(22, ATTR_SCREEN, "Reading Disk Directory - Please Wait");
+    handle = 0;
+
+    if (list_files() == 0) {
+        red_box(8, 20, 14, 60, {{1, "No METER data files found"},
+                                {3, "Press any key to continue"}});
+        wclose();
+        return;
+    }
+    wcenters(22, ATTR_SCREEN, "Select file name to read or Escape to cancel");
+    int tag = wmenuget(ATTR_BAR, 0, 0);
+    blank_status();
+    wcenters(22, ATTR_SCREEN, "Reading file - please wait");
+    if (tag <= ITEM_BASE || tag > ITEM_BASE + MAX_NAMES) {
+        wclose();
+        return;
+    }
+    memcpy(file_name, name_array[tag - ITEM_BASE - 1], 8);
+    strcpy(file_name + 8, ".DAT");
+
+    int read_flag = READ_OK;
+    int h = dos_open(file_name, 1);
+    if (h <= 0) {
+        read_flag = OPEN_FAILED;
+    } else {
+        read_flag = read_header(h);
+        if (read_flag == READ_OK)
+            read_flag = append ? read_append_start(h) : read_records(h);
+        if (append && read_flag == READ_OK)
+            handle = (int16_t)h;
+        else
+            dos_close(h);
+    }
+
+    if (read_flag == READ_OK) {
+        blank_status();
+        wcenters(22, ATTR_SCREEN, "Data file read complete");
+        if (buff_status < 3)
+            buff_status = 3;
+        delay(1000);
+        wclose();
+        return;
+    }
+    handle = 0;
+    static const char *const messages[] = {
+        "", "Error - Unable to open file", "Error - Unable to read data from disk",
+        "Error - Invalid file format"};
+    red_box(7, 21, 14, 59, {{1, messages[read_flag]}, {4, "Press any key to continue"}});
+    wclose();
+}

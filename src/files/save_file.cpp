@@ -1,0 +1,140 @@
+// save_file: the Save dialog. Asks for a name (the meter's date proposed after a
+// download), asks before replacing a file, writes the header and the table, and reports
+// a full disk or a failed write.
+#include "files/datafile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "files/files_local.h"
+#include "platform/dosfile.h"
+#include "platform/kit.h"
+#include "readings/table.h"
+#include "shell/attrs.h"
+#include "shell/dialog.h"
+
+// Eight positions that refuse what DOS refuses in a name; the kit takes a blank anywhere.
+static const char name_mask[] =
+    "[\"*+,./:;>=<?\\|] [\"*+,./:;>=<?\\|] [\"*+,./:;>=<?\\|] [\"*+,./:;>=<?\\|]"
+    " [\"*+,./:;>=<?\\|] [\"*+,./:;>=<?\\|] [\"*+,./:;>=<?\\|] [\"*+,./:;>=<?\\|]";
+
+void propose_name(char *name)
+{
+    name[0] = 'G';
+    name[1] = 'L';
+    name[2] = header[8] == ' ' ? '0' : header[8];
+    name[3] = header[9];
+    name[4] = header[11];
+    name[5] = header[12];
+    name[6] = header[14];
+    name[7] = header[15];
+}
+
+enum { SAVED, NO_ROOM, WRITE_FAILED };
+
+// Writes header and table to h and flushes them to the disk.
+static int write_data(int h)
+{
+    long n = dos_write(h, header, HDR_TEXT);
+    if (n != HDR_TEXT)
+        return n < 0 ? WRITE_FAILED : NO_ROOM;
+    // The table text up to its zero byte: the records, and the trailing part of a
+    // record when the table came from a file that had one.
+    long len = (long)strnlen(disp_buff, sizeof disp_buff - 1);
+    n = dos_write(h, disp_buff, (size_t)len);
+    if (n != len)
+        return n < 0 ? WRITE_FAILED : NO_ROOM;
+    if (dos_commit(h) != 0)
+        return dos_errno == ENOSPC || dos_errno == EDQUOT ? NO_ROOM : WRITE_FAILED;
+    return SAVED;
+}
+
+// The name loop. Returns the handle of the file to write (a new file, or for a file
+// that is replaced a temporary one beside it, named in tmp) or 0 when nothing is saved.
+static int choose_file(bool *replacing, char *tmp)
+{
+    for (;;) {
+        if (file_name[0] == ' ')
+            propose_name(file_name);
+        file_name[8] = '\0';
+        wtextattr(ATTR_FIELD);
+        winpdef(5, 20, file_name, name_mask, 'U', ATTR_FIELD, 1, nullptr);
+        setcursz(12, 13);
+        int r = winpread();
+        setcursz(32, 32);
+        wtextattr(ATTR_SCREEN);
+        // Brackets cannot be excluded in the mask and are no part of a DOS name.
+        strchg(file_name, '[', '{');
+        strchg(file_name, ']', '}');
+        if (r == 5)
+            return 0;
+        strcpy(file_name + 8, ".DAT");
+
+        int h = dos_create_new(file_name);
+        if (h > 0) {
+            *replacing = false;
+            return h;
+        }
+        if (dos_errno == EEXIST) {
+            if (!red_box(7, 19, 14, 61, {{1, "File Name already exists"},
+                                         {3, "Press any key to overwrite file"},
+                                         {4, "or Escape to cancel"}}))
+                continue;
+            // The old file stays as it is until the new one is complete: the data goes
+            // to a temporary file beside it that replaces it only then.
+            h = dos_create_temp(file_name, tmp);
+            if (h > 0) {
+                *replacing = true;
+                return h;
+            }
+            // Cannot write beside it (read-only file or directory): an ordinary error.
+        }
+        if (!red_box(7, 19, 14, 61, {{1, "Error Opening File"},
+                                     {3, "Press any key to retry"},
+                                     {4, "or Escape to cancel"}}))
+            return 0;
+    }
+}
+
+void save_file(void)
+{
+    if (buff_status == 0)
+        return;
+    char old_name[sizeof file_name];
+    memcpy(old_name, file_name, sizeof file_name);
+
+    wopen(4, 15, 20, 65, 0, ATTR_DIALOG, ATTR_DIALOG);
+    wtitle("  Save Data to Disk File  ", 2, ATTR_DIALOG);
+    wcenters(3, ATTR_DIALOG, "Enter file name");
+    wcenters(8, ATTR_DIALOG, "Press 'Enter' to select");
+    wcenters(9, ATTR_DIALOG, "or Escape to cancel");
+
+    static char tmp[DOS_TMP_LEN];
+    bool replacing = false;
+    int h = choose_file(&replacing, tmp);
+    int result = WRITE_FAILED;
+    if (h > 0) {
+        handle = (int16_t)h;
+        result = write_data(h);
+        if (dos_close(h) != 0 && result == SAVED)
+            result = dos_errno == ENOSPC || dos_errno == EDQUOT ? NO_ROOM : WRITE_FAILED;
+        handle = 0;
+        if (result == SAVED && replacing && dos_replace(tmp, file_name) != 0)
+            result = WRITE_FAILED;
+        if (result == SAVED) {
+            buff_status = 2;
+        } else {
+            // A replaced file keeps its old contents; a new one is removed.
+            dos_unlink(replacing ? tmp : file_name);
+            red_box(7, 20, 14, 60, {{1, result == NO_ROOM ? "Error - No room left on disk"
+                                                          : "Error - Unable to write data to disk"},
+                                    {2, "Data has not been saved !"},
+                                    {4, "Press any key to continue"}});
+        }
+    }
+    // Unsaved, the data keeps the name of the file it came from (views and the next
+    // save show that name), not one that was typed but holds nothing.
+    if (result != SAVED)
+        memcpy(file_name, old_name, sizeof file_name);
+    wclose();
+}
