@@ -28,3 +28,8 @@ void console_use(const ConsoleOps *ops);
 // term_stop restores the terminal exactly; it is also run at exit and on fatal signals.
 bool term_start(void);
 void term_stop(void);
+
+// Registers a function run on the ending and fatal signal paths (and when the terminal
+// hangs up) just before the terminal is restored: the serial link puts its port back
+// there. It must be async-signal-safe. Up to 8 functions.
+void term_atexit(void (*fn)(void));

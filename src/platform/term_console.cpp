@@ -1,0 +1,435 @@
+// The real terminal: vram drawn through ncursesw, keys and mouse read from the tty.
+//
+// Output goes through ncurses (it sends only the cells that changed); input is read
+// by hand from fd 0 with poll(), so the Escape timeout, the mouse reports and every
+// wait's deadline are ours. The terminal is put back on every way out: term_stop, exit,
+// the ending signals and the fatal ones.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/console.h"
+#include "platform/kit.h"
+#include "platform/term_colors.h"
+#include "platform/term_cp437.h"
+#include "platform/term_keys.h"
+
+namespace {
+
+constexpr int SCR_ROWS = 25, SCR_COLS = 80;
+
+bool active;                         // between term_start and term_stop
+struct termios tty_found;            // tty modes at start, put back at the end
+KeyDecoder dec;
+int winch_pipe[2] = { -1, -1 };      // SIGWINCH -> poll()
+bool too_small;                      // terminal below 80 x 25: notice shown, input held
+int term_rows, term_cols;
+int ncolors;                         // colours of the terminal (0: none)
+Cell shown[SCR_ROWS][SCR_COLS];              // what the terminal shows now
+bool shown_valid;
+int shown_shape = -1;                // DECSCUSR style last sent
+bool has_decscusr;
+
+// Sent on every way out; made at start so the signal handlers only write() it.
+char restore_seq[512];
+int restore_len;
+
+void (*exit_hooks[8])(void);
+volatile sig_atomic_t n_exit_hooks;
+
+const int quit_signals[] = { SIGINT, SIGTERM, SIGHUP };
+const int fatal_signals[] = { SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL };
+
+void put_raw(const char *s, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = write(STDOUT_FILENO, s, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        s += w;
+        n -= (size_t)w;
+    }
+}
+
+void put_raw(const char *s) { put_raw(s, strlen(s)); }
+
+void add_cap(const char *name)
+{
+    const char *s = tigetstr(name);
+    if (!s || s == (const char *)-1) return;
+    size_t n = strlen(s);
+    if (restore_len + n >= sizeof restore_seq) return;
+    memcpy(restore_seq + restore_len, s, n);
+    restore_len += (int)n;
+}
+
+void add_text(const char *s)
+{
+    size_t n = strlen(s);
+    if (restore_len + n >= sizeof restore_seq) return;
+    memcpy(restore_seq + restore_len, s, n);
+    restore_len += (int)n;
+}
+
+// Mouse off, cursor shape back to the terminal's own, attributes off, cursor shown,
+// alternate screen left.
+void build_restore_seq()
+{
+    restore_len = 0;
+    add_text("\033[?1006l\033[?1000l");
+    if (has_decscusr) add_text("\033[0 q");
+    add_cap("sgr0");
+    add_cap("cnorm");
+    add_cap("rmcup");
+}
+
+// Signal paths: async-signal-safe work only.
+void restore_from_signal()
+{
+    for (int i = 0; i < n_exit_hooks; i++)
+        exit_hooks[i]();
+    if (active) {
+        put_raw(restore_seq, (size_t)restore_len);
+        tcsetattr(STDIN_FILENO, TCSANOW, &tty_found);
+    }
+}
+
+void on_quit_signal(int)
+{
+    restore_from_signal();
+    _exit(0);
+}
+
+void on_fatal_signal(int sig)
+{
+    restore_from_signal();
+    signal(sig, SIG_DFL);
+    raise(sig);                      // delivered with the default action on return
+}
+
+void on_winch(int)
+{
+    int saved = errno;
+    char c = 1;
+    if (write(winch_pipe[1], &c, 1) < 0) { /* pipe full: a wake-up is pending anyway */ }
+    errno = saved;
+}
+
+void set_handler(int sig, void (*fn)(int), int flags)
+{
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = fn;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;
+    sigaction(sig, &sa, nullptr);
+}
+
+void install_signals()
+{
+    for (int s : quit_signals) set_handler(s, on_quit_signal, 0);
+    for (int s : fatal_signals) set_handler(s, on_fatal_signal, SA_RESETHAND);
+    set_handler(SIGWINCH, on_winch, SA_RESTART);
+}
+
+void remove_signals()
+{
+    for (int s : quit_signals) set_handler(s, SIG_DFL, 0);
+    for (int s : fatal_signals) set_handler(s, SIG_DFL, 0);
+    set_handler(SIGWINCH, SIG_DFL, 0);
+}
+
+// Wide characters need a UTF-8 locale; the user's own if it is one, else C.UTF-8.
+void use_utf8_locale()
+{
+    setlocale(LC_ALL, "");
+    const char *cs = nl_langinfo(CODESET);
+    if (!cs || strcmp(cs, "UTF-8") != 0)
+        setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+void init_colours()
+{
+    ncolors = 0;
+    if (!has_colors() || start_color() != OK) return;
+    ncolors = COLORS;
+    int nf = ncolors >= 16 ? 16 : 8;
+    for (int bg = 0; bg < 8; bg++)
+        for (int fg = 0; fg < nf; fg++) {
+            int pair = 1 + bg * nf + fg;
+            if (pair < COLOR_PAIRS) init_pair((short)pair, (short)fg, (short)bg);
+        }
+}
+
+// Raw-ish input: every key reaches us (no echo, no line editing, no flow control, no
+// suspend or quit keys), but Ctrl-C still raises SIGINT so a user can always get out.
+void set_tty_modes()
+{
+    struct termios t;
+    if (tcgetattr(STDIN_FILENO, &t) != 0) return;
+    t.c_iflag &= ~(tcflag_t)(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
+    t.c_lflag &= ~(tcflag_t)(ICANON | ECHO | IEXTEN);
+    t.c_lflag |= ISIG;
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    t.c_cc[VQUIT] = _POSIX_VDISABLE;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+    def_prog_mode();
+}
+
+void read_size()
+{
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        term_rows = ws.ws_row;
+        term_cols = ws.ws_col;
+    } else {
+        term_rows = LINES;
+        term_cols = COLS;
+    }
+    too_small = term_rows < SCR_ROWS || term_cols < SCR_COLS;
+}
+
+void draw_notice()
+{
+    erase();
+    attrset(A_NORMAL);
+    mvprintw(0, 0, "GLYMARK needs a terminal of at least 80 x 25.");
+    mvprintw(1, 0, "This one is %d x %d: please make it larger.", term_cols, term_rows);
+    curs_set(0);
+    refresh();
+    shown_valid = false;
+}
+
+void on_resize()
+{
+    char buf[64];
+    while (read(winch_pipe[0], buf, sizeof buf) > 0) {}
+    read_size();
+    resizeterm(term_rows, term_cols);
+    clearok(curscr, TRUE);
+    shown_valid = false;
+}
+
+attr_t cell_attrs(unsigned char attr, short *pair)
+{
+    attr_t a = A_NORMAL;
+    if (ncolors == 0) {              // monochrome: bright as bold, light backgrounds reversed
+        *pair = 0;
+        if (attr & 0x08) a |= A_BOLD;
+        if ((attr & 0x70) == 0x70) a |= A_REVERSE;
+    } else {
+        TermStyle st = attr_style(attr, ncolors);
+        *pair = attr_pair(attr, ncolors, COLOR_PAIRS);
+        if (st.bold) a |= A_BOLD;
+    }
+    if (attr & 0x80) a |= A_BLINK;
+    return a;
+}
+
+void draw_cell(int r, int c, Cell cell)
+{
+    wchar_t wc[2] = { (wchar_t)cp437_to_unicode(cell.ch), 0 };
+    short pair;
+    attr_t a = cell_attrs(cell.attr, &pair);
+    cchar_t cc;
+    setcchar(&cc, wc, a, pair, nullptr);
+    mvadd_wch(r, c, &cc);            // the last cell reports ERR (no room to advance)
+}
+
+// BIOS shape to a DECSCUSR style: 0 hidden, 2 steady block, 4 steady underline.
+int cursor_style(const CursorShape &cs)
+{
+    if (cs.start & 0x20) return 0;
+    return (cs.end - cs.start >= 4) ? 2 : 4;
+}
+
+void term_flush()
+{
+    if (!active) return;
+    if (too_small) {
+        draw_notice();
+        return;
+    }
+    for (int r = 0; r < SCR_ROWS; r++)
+        for (int c = 0; c < SCR_COLS; c++) {
+            Cell v = vram[r][c];
+            if (shown_valid && shown[r][c].ch == v.ch && shown[r][c].attr == v.attr)
+                continue;
+            draw_cell(r, c, v);
+            shown[r][c] = v;
+        }
+    shown_valid = true;
+    int style = cursor_style(hw_cursor);
+    int row = hw_cursor.row < 0 ? 0 : hw_cursor.row > SCR_ROWS - 1 ? SCR_ROWS - 1 : hw_cursor.row;
+    int col = hw_cursor.col < 0 ? 0 : hw_cursor.col > SCR_COLS - 1 ? SCR_COLS - 1 : hw_cursor.col;
+    move(row, col);
+    curs_set(style == 0 ? 0 : 1);
+    refresh();
+    if (style != 0 && style != shown_shape && has_decscusr) {
+        char seq[16];
+        snprintf(seq, sizeof seq, "\033[%d q", style);
+        put_raw(seq);
+        shown_shape = style;
+    }
+}
+
+uint64_t now_ms()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000 + (uint64_t)ts.tv_nsec / 1000000;
+}
+
+// The terminal went away: nobody to ask, so end as a hang-up would.
+[[noreturn]] void hung_up()
+{
+    restore_from_signal();
+    _exit(0);
+}
+
+bool term_poll_event(ConEvent *ev, int timeout_ms)
+{
+    if (!active) return false;
+    uint64_t start = now_ms();
+    for (;;) {
+        KeyDecResult r = KD_EMPTY;
+        if (!too_small) {
+            r = keydec_next(&dec, ev, false);
+            if (r == KD_EVENT) return true;
+        }
+        int wait = -1;
+        if (timeout_ms >= 0) {
+            uint64_t spent = now_ms() - start;
+            if (spent >= (uint64_t)timeout_ms) return false;
+            wait = timeout_ms - (int)spent;
+        }
+        if (r == KD_NEED_MORE && (wait < 0 || wait > KEYDEC_ESC_MS))
+            wait = KEYDEC_ESC_MS;
+
+        struct pollfd fds[2] = { { winch_pipe[0], POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
+        int nfds = too_small ? 1 : 2;    // while too small, keys wait in the tty
+        int n = poll(fds, (nfds_t)nfds, wait);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (fds[0].revents & POLLIN) {
+            on_resize();
+            term_flush();
+        }
+        if (nfds == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            unsigned char buf[KEYDEC_BUF];
+            ssize_t got = read(STDIN_FILENO, buf, (size_t)keydec_room(&dec));
+            if (got > 0) keydec_push(&dec, buf, (int)got);
+            else if (got == 0 || (errno != EINTR && errno != EAGAIN)) hung_up();
+        }
+        if (n == 0 && r == KD_NEED_MORE && keydec_next(&dec, ev, true) == KD_EVENT)
+            return true;
+    }
+}
+
+void term_bell()
+{
+    if (active) beep();
+}
+
+ConsoleOps term_ops = { term_flush, term_poll_event, term_bell, true };
+
+// Mouse reports: SGR ones where the terminal knows them. Consoles without a mouse
+// protocol (the Linux console, VTs) are left without one.
+bool terminal_has_mouse()
+{
+    const char *k = tigetstr("kmous");
+    if (k && k != (const char *)-1) return true;
+    const char *t = getenv("TERM");
+    if (!t) return false;
+    return strncmp(t, "xterm", 5) == 0 || strncmp(t, "tmux", 4) == 0
+        || strncmp(t, "screen", 6) == 0 || strncmp(t, "rxvt", 4) == 0;
+}
+
+bool terminal_has_decscusr()
+{
+    const char *s = tigetstr("Ss");
+    if (s && s != (const char *)-1) return true;
+    const char *t = getenv("TERM");
+    return t && (strncmp(t, "xterm", 5) == 0 || strncmp(t, "tmux", 4) == 0);
+}
+
+void stop_at_exit() { term_stop(); }
+
+}   // namespace
+
+void term_atexit(void (*fn)(void))
+{
+    if (fn && n_exit_hooks < (sig_atomic_t)(sizeof exit_hooks / sizeof exit_hooks[0])) {
+        exit_hooks[n_exit_hooks] = fn;
+        n_exit_hooks = n_exit_hooks + 1;
+    }
+}
+
+bool term_start(void)
+{
+    if (active) return true;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+    if (tcgetattr(STDIN_FILENO, &tty_found) != 0) return false;
+    use_utf8_locale();
+    if (!newterm(nullptr, stdout, stdin)) return false;
+    if (winch_pipe[0] < 0 && pipe2(winch_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        endwin();
+        return false;
+    }
+    noecho();
+    nonl();
+    cbreak();
+    intrflush(stdscr, FALSE);
+    set_tty_modes();
+    init_colours();
+    has_decscusr = terminal_has_decscusr();
+    term_ops.has_mouse = terminal_has_mouse();
+    build_restore_seq();
+    keydec_init(&dec);
+    shown_valid = false;
+    shown_shape = -1;
+    read_size();
+    if (term_rows != LINES || term_cols != COLS) resizeterm(term_rows, term_cols);
+    active = true;
+    install_signals();
+    static bool at_exit_set;
+    if (!at_exit_set) {
+        atexit(stop_at_exit);
+        at_exit_set = true;
+    }
+    refresh();                       // enters the alternate screen now
+    if (term_ops.has_mouse) put_raw("\033[?1000h\033[?1006h");
+    console_use(&term_ops);
+    return true;
+}
+
+void term_stop(void)
+{
+    if (!active) return;
+    active = false;
+    put_raw("\033[?1006l\033[?1000l");
+    if (has_decscusr) put_raw("\033[0 q");
+    curs_set(1);
+    endwin();
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &tty_found);
+    remove_signals();
+}
