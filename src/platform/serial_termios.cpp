@@ -1,6 +1,7 @@
 // The serial port on termios: raw 8N1, no flow control, DTR and RTS up, put back as
 // found on closing.
 #include "platform/serial.h"
+#include "platform/console.h"
 #include "platform/serial_ports.h"
 
 #include <cerrno>
@@ -46,8 +47,8 @@ static void t_close(void)
     fd = -1;
 }
 
-// A program that ends without clean_up (an error path, exit from elsewhere) still
-// leaves the port as it found it.
+// A program that ends without clean_up (an error path, a fatal signal, a hung-up
+// terminal) still leaves the port as it found it. Only async-signal-safe calls.
 static void restore_at_exit(void) { t_close(); }
 
 static int t_open(int port)
@@ -96,6 +97,7 @@ static int t_open(int port)
     static bool registered = false;
     if (!registered) {
         atexit(restore_at_exit);
+        term_atexit(restore_at_exit);
         registered = true;
     }
     return 0;

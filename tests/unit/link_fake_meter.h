@@ -1,0 +1,110 @@
+// link_fake_meter.h - a tiny scripted meter behind the serial port table, for the link's
+// unit tests. It answers whole commands with scripted lines on the virtual clock: a
+// reply's bytes become due a little after the command's last byte, and a wait with
+// nothing due moves the clock on by its whole timeout (silence costs no real time).
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/serial.h"
+
+namespace fake {
+
+struct Due { uint64_t at; unsigned char c; unsigned char err; };
+
+inline std::map<std::string, std::deque<std::string>> script;  // command -> replies
+inline std::vector<std::string> log;                            // commands heard
+inline std::string heard;                                       // bytes of a command
+inline std::deque<Due> line;                                    // bytes on their way
+inline bool put_fails = false;
+inline int opened = -1;
+inline int speed_set = -1;
+inline uint64_t byte_us = 1042;                                 // 10 bits at 9600 baud
+
+// A reply line as the meter sends it: body, separator, four hex digits of the body's
+// byte sum, carriage return.
+inline std::string line_of(const std::string &body, int sum_delta = 0)
+{
+    unsigned sum = 0;
+    for (unsigned char c : body) sum += c;
+    char hex[8];
+    snprintf(hex, sizeof hex, "%04X", (sum + sum_delta) & 0xFFFF);
+    return body + " " + hex + "\r";
+}
+
+inline void send(const std::string &bytes, uint64_t after_us = 1000)
+{
+    uint64_t t = clock_us() + after_us;
+    if (!line.empty() && line.back().at > t) t = line.back().at;
+    for (unsigned char c : bytes) {
+        t += byte_us;
+        line.push_back({ t, c, 0 });
+    }
+}
+
+inline void reset(void)
+{
+    script.clear();
+    log.clear();
+    heard.clear();
+    line.clear();
+    put_fails = false;
+    opened = speed_set = -1;
+    clock_virtual(true, 1000000);
+}
+
+// Every reply in the script for `cmd`; the last one repeats.
+inline void on(const std::string &cmd, const std::string &reply) { script[cmd].push_back(reply); }
+
+inline int f_ports(void) { return 1; }
+inline const char *f_path(int) { return "/dev/fake0"; }
+inline int f_open(int port) { opened = port; return 0; }
+inline int f_speed(int idx) { speed_set = idx; return 0; }
+inline int f_put(unsigned char c, int64_t)
+{
+    if (put_fails) return 0;
+    heard += (char)c;
+    auto it = script.find(heard);
+    if (it != script.end()) {
+        log.push_back(heard);
+        std::string r = it->second.front();
+        if (it->second.size() > 1) it->second.pop_front();
+        heard.clear();
+        send(r);
+    }
+    return 1;
+}
+inline int f_wait(int64_t timeout_us)
+{
+    uint64_t now = clock_us();
+    if (!line.empty() && line.front().at <= now) return 1;
+    if (timeout_us <= 0) return 0;
+    if (!line.empty() && line.front().at <= now + (uint64_t)timeout_us) {
+        clock_advance_us(line.front().at - now);
+        return 1;
+    }
+    clock_advance_us((uint64_t)timeout_us);
+    return 0;
+}
+inline int f_get(unsigned char *buf, unsigned char *err, int cap)
+{
+    int n = 0;
+    uint64_t now = clock_us();
+    while (n < cap && !line.empty() && line.front().at <= now) {
+        buf[n] = line.front().c;
+        err[n] = line.front().err;
+        line.pop_front();
+        n++;
+    }
+    return n;
+}
+inline void f_close(void) {}
+
+inline const SerialOps port = { f_ports, f_path, f_open, f_speed, f_put, f_wait, f_get, f_close };
+
+}  // namespace fake

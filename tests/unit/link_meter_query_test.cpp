@@ -1,0 +1,136 @@
+// The meter queries: the language table, single settings, the clock command.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "link/link.h"
+#include "link/port.h"
+#include "link_fake_meter.h"
+#include "settings/meter_query.h"
+
+namespace {
+
+class Query : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake::reset();
+        serial_use(&fake::port);
+        init_proc = 0;
+    }
+    void TearDown() override
+    {
+        serial_use(nullptr);
+        clock_virtual(false);
+    }
+};
+
+struct Lang { const char *pos5_6; const char *name; unsigned char digit; };
+const Lang langs[] = {
+    { "EN", "English   ", '0' }, { "ES", "Spanish   ", '1' }, { "EX", "Spanish   ", '1' },
+    { "FR", "French    ", '2' }, { "IT", "Italian   ", '3' }, { "NL", "Dutch     ", '4' },
+    { "PT", "Portuguese", '5' }, { "SV", "Swedish   ", '6' }, { "DE", "German    ", '7' },
+    { "0 ", "Symbolic  ", '8' }, { "XX", "          ", '0' }, { "en", "          ", '0' },
+};
+
+class LangReply : public Query, public ::testing::WithParamInterface<Lang> {};
+
+TEST_P(LangReply, ReplyPositionsFiveAndSixNameTheLanguage)
+{
+    const Lang &k = GetParam();
+    fake::on("DMSL?", fake::line_of(std::string("DMSL?") + k.pos5_6));
+    curr_lang_tag = 'z';
+    EXPECT_STREQ(lang_select('?'), k.name);
+    EXPECT_STREQ(curr_lang, k.name);
+    EXPECT_EQ(curr_lang_tag, k.digit);
+    ASSERT_EQ(fake::log.size(), 1u);
+    EXPECT_EQ(fake::log[0], "DMSL?");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LangReply, ::testing::ValuesIn(langs));
+
+TEST_F(Query, FailedLanguageQueryGivesBlanksAndEnglishDigit)
+{
+    fake::on("DMSL?", fake::line_of("DMSL?FR", 1));   // always a bad checksum
+    curr_lang_tag = '5';
+    EXPECT_STREQ(lang_select('?'), "          ");
+    EXPECT_EQ(curr_lang_tag, '0');
+}
+
+TEST_F(Query, TagLettersSetTheLanguageWithoutSending)
+{
+    const struct { unsigned char tag; const char *name; unsigned char digit; } cases[] = {
+        { 'E', "English   ", '0' }, { 'S', "Spanish   ", '1' }, { 'F', "French    ", '2' },
+        { 'I', "Italian   ", '3' }, { 'D', "Dutch     ", '4' }, { 'P', "Portuguese", '5' },
+        { 'W', "Swedish   ", '6' }, { 'G', "German    ", '7' }, { 'Y', "Symbolic  ", '8' },
+        { 'Q', "          ", '0' },
+    };
+    for (const auto &k : cases) {
+        EXPECT_STREQ(lang_select(k.tag), k.name) << k.tag;
+        EXPECT_EQ(curr_lang_tag, k.digit) << k.tag;
+        EXPECT_EQ(strlen(curr_lang), 10u);
+    }
+    EXPECT_TRUE(fake::log.empty());
+}
+
+TEST_F(Query, ParamSelectSendsFiveCharactersAndReturnsSixAtMost)
+{
+    fake::on("DMSB?", fake::line_of("DMSB?1     and more after position ten"));
+    const char *v = param_select('B', '?');
+    ASSERT_EQ(fake::log.size(), 1u);
+    EXPECT_EQ(fake::log[0], "DMSB?");
+    EXPECT_STREQ(v, "1     ");
+    EXPECT_EQ(v, (const char *)msg_buff + 5);
+}
+
+TEST_F(Query, ParamSelectAfterAFailureGivesSixBlanks)
+{
+    fake::on("DMSU1", "");
+    EXPECT_STREQ(param_select('U', '1'), "      ");
+    EXPECT_EQ(xmit_stat, 2);
+}
+
+// A clock reply: weekday at 3, date at 9, time at 20 (11 characters).
+std::string clock_reply(const char *date, const char *time)
+{
+    return fake::line_of(std::string("DMFMON   ") + date + "   " + time);
+}
+
+struct Clock { const char *date, *time; unsigned char dfmt, tfmt; const char *cmd; };
+const Clock clocks[] = {
+    { "12/25/93", "12:05:09 AM", 0, 0, "DMT12/25/93 00:05:09\r" },
+    { "12/25/93", "12:05:09 PM", 0, 0, "DMT12/25/93 12:05:09\r" },
+    { "12/25/93", " 1:05:09 PM", 0, 0, "DMT12/25/93 13:05:09\r" },
+    { "12/25/93", "09:00:00 AM", 0, 0, "DMT12/25/93 09:00:00\r" },
+    { "12/25/93", "11.59.59 PM", 0, 0, "DMT12/25/93 23:59.59\r" },
+    { "25.12.93", "14:02:11   ", 1, 1, "DMT12.25.93 14:02:11\r" },
+    { "05/07/93", " 7.30.00   ", 0, 1, "DMT05/07/93  7.30.00\r" },
+    { "07-05-93", " 7:30:00 PM", 1, 0, "DMT05-07-93 19:30:00\r" },
+};
+
+class ClockReply : public Query, public ::testing::WithParamInterface<Clock> {};
+
+TEST_P(ClockReply, BuildsTheClockCommand)
+{
+    const Clock &k = GetParam();
+    fake::on("DMF", clock_reply(k.date, k.time));
+    date_format = k.dfmt;
+    time_format = k.tfmt;
+    memset(time_str, 'z', sizeof time_str);
+    disp_time();
+    EXPECT_EQ(std::string(time_str), k.cmd);
+    EXPECT_EQ(time_str[21], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClockReply, ::testing::ValuesIn(clocks));
+
+TEST_F(Query, FailedClockReadingKeepsTheCommand)
+{
+    fake::on("DMF", "");
+    strcpy(time_str, "DMT01/02/93 03:04:05\r");
+    disp_time();
+    EXPECT_STREQ(time_str, "DMT01/02/93 03:04:05\r");
+}
+
+}  // namespace
