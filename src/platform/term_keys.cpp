@@ -113,6 +113,7 @@ Step mouse_step(KeyDecoder *d, int used, int b, int col, int row, bool release)
         if (!bit) return s;
     } else if (release || (b & 3) == 3) {        // SGR release, or X10 "some button up"
         if ((b & 3) == 3) d->buttons = 0;
+        else if (!bit) return s;
         else d->buttons &= ~bit;
     } else {
         if (!bit) return s;
@@ -199,7 +200,10 @@ Step csi_step(KeyDecoder *d, const unsigned char *b, int n)
     bool digits = false;
     for (; i < n; i++) {
         unsigned char c = b[i];
-        if (i >= SEQ_MAX) return key_step(i, 0);     // runaway: drop what came
+        if (i >= SEQ_MAX) {                          // runaway: drop it up to its end
+            d->skipping = true;
+            return key_step(i, 0);
+        }
         if (c >= '0' && c <= '9') {
             if (np < 8 && p[np] < 100000) p[np] = p[np] * 10 + (c - '0');
             digits = true;
@@ -361,6 +365,16 @@ static void drop(KeyDecoder *d, int n)
 KeyDecResult keydec_next(KeyDecoder *d, ConEvent *ev, bool timed_out)
 {
     while (d->len > 0) {
+        if (d->skipping) {                           // rest of an over-long sequence
+            unsigned char c = d->buf[0];
+            if (c < 0x20 || c > 0x7E) {
+                d->skipping = false;                 // broken off: this byte is new
+            } else {
+                d->skipping = c <= 0x3F;             // the final byte ends it
+                drop(d, 1);
+            }
+            continue;
+        }
         Step s = parse(d, d->buf, d->len);
         if (s.used == 0) {
             if (!timed_out && d->len < KEYDEC_BUF)

@@ -25,6 +25,7 @@ struct KeyDecoder {
     unsigned char buf[KEYDEC_BUF];     // bytes read but not yet decoded
     int len;
     int buttons;                       // mouse buttons held: bit 0 left, bit 1 right
+    bool skipping;                     // dropping the rest of an over-long sequence
 };
 
 enum KeyDecResult { KD_EMPTY, KD_NEED_MORE, KD_EVENT };
