@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs the proc_data fuzz target for a bounded time from the seed corpus and the kept
+# regression cases. New inputs go to a work corpus in the build tree; a crash input is
+# written there too, to be copied into regressions/ (the unit test replays that folder).
+# Usage: run_fuzz.sh FUZZER SOURCE_DIR WORK_DIR
+set -euo pipefail
+fuzzer=$1 src=$2 work=$3
+seconds=${FUZZ_SECONDS:-30}
+mkdir -p "$work/corpus" "$work/artifacts"
+if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+        "$work/corpus" "$src/corpus" "$src/regressions"; then
+    echo "proc_data fuzzing found a failing input:" >&2
+    ls -l "$work/artifacts" >&2
+    echo "keep it as a regression case: cp $work/artifacts/<file> $src/regressions/" >&2
+    exit 1
+fi
