@@ -1,0 +1,36 @@
+// Saving 250 records with save_file under a new name, flushed to the disk, and
+// replacing an existing file. Target: under 20 ms.
+#include "files_bench.h"
+#include "files/datafile.h"
+
+int main()
+{
+    auto dir = bench::enter_tmpdir();
+    std::string image = bench::file_image();
+    memcpy(header, image.data(), HDR_TEXT);
+    memcpy(disp_buff, image.data() + HDR_TEXT, image.size() - HDR_TEXT);
+    disp_buff[image.size() - HDR_TEXT] = '\0';
+    num_recs = 250;
+    const int runs = 100;
+    bool ok = true;
+    auto fresh = bench::measure(runs, [&] {
+        std::filesystem::remove("BENCH.DAT");
+        memcpy(file_name, "BENCH   .DAT", 13);
+        buff_status = 1;
+        bench::keys = {bench::KEY_ENTER};
+        save_file();
+        ok = ok && buff_status == 2;
+    });
+    auto replace = bench::measure(runs, [&] {
+        buff_status = 1;
+        bench::keys = {bench::KEY_ENTER, bench::KEY_ENTER};   // name, then overwrite
+        save_file();
+        ok = ok && buff_status == 2;
+    });
+    ok = ok && std::filesystem::file_size("BENCH.DAT") == 18595;
+    printf("save_file: 250 records, %d runs: new file mean %.3f ms, max %.3f ms; "
+           "replacing mean %.3f ms, max %.3f ms (target < 20 ms)%s\n", runs, fresh.mean_ms,
+           fresh.max_ms, replace.mean_ms, replace.max_ms, ok ? "" : "  [SAVE FAILED]");
+    bench::leave_tmpdir(dir);
+    return ok ? 0 : 1;
+}

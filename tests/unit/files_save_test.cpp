@@ -1,0 +1,242 @@
+// save_file: the proposed name, the name field, replacing a file safely, and the
+// failures of a full disk, a failed write and a directory that cannot be written.
+#include <cerrno>
+
+#include "files/datafile.h"
+#include "files_console.h"
+#include "files_data.h"
+
+namespace {
+
+std::string table_of(int n)
+{
+    std::string recs;
+    for (int i = 0; i < n; i++)
+        recs += day_record(1 + i % 28, i % 60, 60 + i);
+    return recs;
+}
+
+class SaveFile : public DialogTest {
+protected:
+    std::string hdr = make_header(HdrSpec{.min = "60", .max = "309", .avg = "184"});
+    void download(int n)
+    {
+        load_table(hdr, table_of(n));
+        memcpy(file_name, "            ", 13);       // as after a download
+        buff_status = 1;
+    }
+    // The name field: window rows 4-20, columns 15-65; the field at row 5, column 20.
+    static std::string field(size_t shot) { return script::at(script::shots[shot], 10, 36, 8); }
+};
+
+TEST_F(SaveFile, FilesAreTheHeaderAndTheTableByteForByte)
+{
+    for (int n : {0, 250}) {
+        SCOPED_TRACE(n);
+        std::filesystem::remove("GL051993.DAT");
+        download(n);
+        script::keys = {script::ENTER};
+        save_file();
+        std::string want = hdr + table_of(n);
+        EXPECT_EQ(want.size(), n ? 18595u : 345u);
+        EXPECT_EQ(get("GL051993.DAT"), want);
+        EXPECT_EQ(buff_status, 2);
+        EXPECT_STREQ(file_name, "GL051993.DAT");
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"GL051993.DAT"});
+}
+
+TEST_F(SaveFile, ProposesTheMeterDateAndThenTheFilesOwnName)
+{
+    HdrSpec day_first;
+    day_first.date = "19/05/93";
+    day_first.day_first = true;
+    hdr = make_header(day_first);
+    download(3);
+    script::keys = {script::ENTER};
+    save_file();
+    ASSERT_FALSE(script::shots.empty());
+    EXPECT_EQ(field(0), "GL190593");
+    EXPECT_TRUE(exists("GL190593.DAT"));
+    EXPECT_EQ(script::at(script::shots[0], 4, 27, 26), "  Save Data to Disk File  ");
+
+    // Saved once, the next save proposes the file's name.
+    script::shots.clear();
+    script::keys = {script::ESC};
+    save_file();
+    EXPECT_EQ(field(0), "GL190593");
+}
+
+TEST_F(SaveFile, TypedNamesBecomeDosNames)
+{
+    struct { const char *typed; const char *file; const char *name; } cases[] = {
+        {"diary   ", "DIARY.DAT", "DIARY   .DAT"},
+        {"[X]     ", "{X}.DAT", "{X}     .DAT"},
+        // Every refused key is ignored, so OK lands at the start of the field.
+        {".*?:\\|/,;+=<>\"OK      ", "OK.DAT", "OK      .DAT"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        download(2);
+        script::type(c.typed);
+        script::keys.push_back(script::ENTER);
+        save_file();
+        EXPECT_TRUE(exists(c.file));
+        EXPECT_STREQ(file_name, c.name);
+        EXPECT_EQ(buff_status, 2);
+        EXPECT_EQ(get(c.file), hdr + table_of(2));
+    }
+    EXPECT_EQ(script::dry, 0);
+}
+
+TEST_F(SaveFile, ExistingFileReplacedAfterTheQuestion)
+{
+    put("OLD.DAT", "old contents");
+    download(5);
+    script::type("OLD     ");
+    script::keys.push_back(script::ENTER);
+    script::keys.push_back('y');                       // any key: overwrite
+    save_file();
+    EXPECT_TRUE(script::shown("File Name already exists"));
+    EXPECT_TRUE(script::shown("Press any key to overwrite file"));
+    EXPECT_EQ(get("OLD.DAT"), hdr + table_of(5));
+    EXPECT_EQ(entries(), std::vector<std::string>{"OLD.DAT"});   // no temporary left
+    EXPECT_EQ(buff_status, 2);
+}
+
+TEST_F(SaveFile, EscapeOnTheQuestionGoesBackToTheField)
+{
+    put("OLD.DAT", "old contents");
+    download(5);
+    script::type("OLD     ");
+    script::keys.push_back(script::ENTER);
+    script::keys.push_back(script::ESC);
+    script::type("NEW     ");
+    script::keys.push_back(script::ENTER);
+    save_file();
+    // The field came back with the typed name in it.
+    size_t back = 8 + 1 + 1;                            // 8 keys, Enter, the question
+    ASSERT_GT(script::shots.size(), back);
+    EXPECT_EQ(field(back), "OLD     ");
+    EXPECT_EQ(get("OLD.DAT"), "old contents");
+    EXPECT_EQ(get("NEW.DAT"), hdr + table_of(5));
+    EXPECT_STREQ(file_name, "NEW     .DAT");
+}
+
+TEST_F(SaveFile, EscapeInTheFieldSavesNothing)
+{
+    download(5);
+    script::type("DIARY   ");
+    script::keys.push_back(script::ESC);
+    save_file();
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(buff_status, 1);
+    EXPECT_STREQ(file_name, "            ");           // still the download's
+}
+
+TEST_F(SaveFile, NothingToSave)
+{
+    buff_status = 0;
+    script::keys = {script::ENTER};
+    save_file();
+    EXPECT_TRUE(script::shots.empty());
+    EXPECT_TRUE(entries().empty());
+}
+
+// The disk holds `budget` more bytes of writes.
+size_t budget;
+int disk_fills(int op, size_t *n)
+{
+    if (op != DF_WRITE)
+        return 0;
+    size_t want = *n;
+    *n = std::min(want, budget);
+    budget -= *n;
+    return *n < want ? ENOSPC : 0;
+}
+
+TEST_F(SaveFile, DiskFillingUpKeepsTheOldFile)
+{
+    put("OLD.DAT", "old contents");
+    for (size_t room : {size_t(0), size_t(200), size_t(1000)}) {   // header or table cut
+        SCOPED_TRACE(room);
+        download(250);
+        budget = room;
+        dos_fault = disk_fills;
+        script::type("OLD     ");
+        script::keys.push_back(script::ENTER);
+        script::keys.push_back(script::ENTER);         // overwrite
+        script::keys.push_back(script::ENTER);         // the error box
+        save_file();
+        dos_fault = nullptr;
+        EXPECT_TRUE(script::shown("Error - No room left on disk"));
+        EXPECT_TRUE(script::shown("Data has not been saved !"));
+        EXPECT_EQ(get("OLD.DAT"), "old contents");
+        EXPECT_EQ(entries(), std::vector<std::string>{"OLD.DAT"});
+        EXPECT_EQ(buff_status, 1);
+        script::shots.clear();
+    }
+}
+
+TEST_F(SaveFile, DiskFillingUpLeavesNoNewFile)
+{
+    download(250);
+    budget = 5000;
+    dos_fault = disk_fills;
+    script::keys = {script::ENTER, script::ENTER};
+    save_file();
+    EXPECT_TRUE(script::shown("Error - No room left on disk"));
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(buff_status, 1);
+}
+
+int write_fails(int op, size_t *n)
+{
+    if (op != DF_WRITE)
+        return 0;
+    *n = 0;
+    return EIO;
+}
+int cancel_crit(int, int) { return 0; }
+
+TEST_F(SaveFile, WriteFailureIsReportedAndTheFileRemoved)
+{
+    download(10);
+    dos_fault = write_fails;
+    crit_hook = cancel_crit;
+    script::keys = {script::ENTER, script::ENTER};
+    save_file();
+    EXPECT_TRUE(script::shown("Error - Unable to write data to disk"));
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(buff_status, 1);
+}
+
+int no_write_access(int op, size_t *)
+{
+    return op == DF_CREATE || op == DF_TEMP ? EACCES : 0;
+}
+
+TEST_F(SaveFile, DirectoryThatCannotBeWrittenIsAnOrdinaryError)
+{
+    put("OLD.DAT", "old contents");
+    dos_fault = no_write_access;
+    // A new name: the retry question; a key goes back to the field, Escape ends.
+    download(3);
+    script::keys = {script::ENTER, script::ENTER, script::ENTER, script::ESC};
+    save_file();
+    EXPECT_TRUE(script::shown("Error Opening File"));
+    EXPECT_TRUE(script::shown("Press any key to retry"));
+    EXPECT_EQ(script::dry, 0);
+    EXPECT_EQ(buff_status, 1);
+    // An existing name: no temporary file can be made beside it.
+    script::shots.clear();
+    script::type("OLD     ");
+    script::keys.insert(script::keys.end(), {script::ENTER, script::ENTER, script::ESC});
+    save_file();
+    EXPECT_TRUE(script::shown("Error Opening File"));
+    EXPECT_EQ(get("OLD.DAT"), "old contents");
+    EXPECT_EQ(buff_status, 1);
+    EXPECT_EQ(script::dry, 0);
+}
+
+}  // namespace
