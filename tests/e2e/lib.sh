@@ -106,6 +106,9 @@ EOF
         "bash $(printf %q "$E2E_TMP/run.sh")" || e2e_fail "tmux did not start"
 }
 
+# e2e_stop - ends the window and its program (a later e2e_start begins afresh).
+e2e_stop() { e2e_tmux kill-server >/dev/null 2>&1; sleep 0.1; }
+
 # e2e_keys KEY... - tmux key names (Enter, Escape, Up, BTab, F1, C-c) or literal text.
 e2e_keys() { e2e_tmux send-keys -t e2e "$@"; }
 

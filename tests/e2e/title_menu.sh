@@ -1,0 +1,84 @@
+# The title screen, the main menu and leaving, in a real 80 x 25 terminal.
+source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
+: "${GLYMARK_BIN:?GLYMARK_BIN is not set}"
+
+# Column where a bordered full-screen window centres a text of this length.
+centre() { echo $(( 1 + 78 / 2 - $1 / 2 )); }
+
+# expect_centred WINDOW_ROW TEXT ATTR - text centred on the window row (screen row + 1).
+expect_centred()
+{
+    local col
+    col=$(centre ${#2})
+    e2e_expect_at $(( $1 + 1 )) "$col" "$2"
+    e2e_expect_attr $(( $1 + 1 )) "$col" "$3" ${#2}
+}
+
+# --- Title screen, Enter, main menu, 'x' leaves ---
+e2e_start "$GLYMARK_BIN"
+e2e_wait_text "or ESCAPE to exit the program."
+expect_centred 1 "GLYMARK" 1F
+expect_centred 2 "Version 3.1" 1F
+expect_centred 4 "A utility to download, display, and store data" 1F
+expect_centred 5 "from a Blood Glucose Meter with a serial port" 1F
+expect_centred 10 "TERMS OF USAGE" 1F
+expect_centred 12 "This program is NOT to be used for determining health status and/or" 1F
+expect_centred 17 "such.  The user is entirely responsible for the use of this program." 1F
+expect_centred 20 "Press any key to continue if you agree to these terms," 1F
+expect_centred 21 "or ESCAPE to exit the program." 1F
+e2e_expect_at 0 0 "┌"
+e2e_expect_at 24 79 "┘"
+e2e_expect_attr 0 0 1F
+e2e_expect_attr 12 40 1F                       # the inside is blue too
+[ "$(e2e_flag alternate_on)" = 1 ] || e2e_fail "not on the alternate screen"
+[ "$(e2e_flag mouse_sgr_flag)" = 1 ] || e2e_fail "SGR mouse reports not asked for"
+
+e2e_keys Enter
+e2e_wait_text "MAIN MENU"
+e2e_expect_at 0 34 "  MAIN MENU  "
+e2e_expect_attr 0 34 1F 13
+items=("View/change METER settings" "Download METER data" "Read stored METER data"
+       "Clear METER memory" "Update patient name" "eXit program")
+hot=(0 0 0 0 0 1)                               # offset of the hot letter in the text
+for i in "${!items[@]}"; do
+    row=$(( 5 + 2 * i ))
+    e2e_expect_at "$row" 26 "${items[i]}"
+done
+# The bar on the first item: the whole item black on grey.
+e2e_expect_attr 5 26 70 ${#items[0]}
+for i in 1 2 3 4 5; do
+    row=$(( 5 + 2 * i )); h=${hot[i]}
+    e2e_expect_attr "$row" $(( 26 + h )) 1E
+    [ "$h" -gt 0 ] && e2e_expect_attr "$row" 26 1F "$h"
+    e2e_expect_attr "$row" $(( 27 + h )) 1F $(( ${#items[i]} - h - 1 ))
+done
+expect_centred 20 "Select Option" 1F
+e2e_wait_gone "TERMS OF USAGE"
+
+# The bar follows Down.
+e2e_keys Down
+sleep 0.3
+e2e_expect_attr 7 26 70 ${#items[1]}
+e2e_expect_attr 5 26 1E
+
+e2e_keys x
+e2e_expect_exit 0
+e2e_check_restored
+e2e_stop
+
+# --- Escape on the title screen leaves at once ---
+e2e_start "$GLYMARK_BIN"
+e2e_wait_text "TERMS OF USAGE"
+e2e_keys Escape
+e2e_expect_exit 0 5
+e2e_check_restored
+e2e_stop
+
+# --- No terminal: one line on stderr, exit code 0 ---
+"$GLYMARK_BIN" </dev/null >"$E2E_TMP/out" 2>"$E2E_TMP/err"
+rc=$?
+[ "$rc" = 0 ] || e2e_fail "without a terminal: exit code $rc"
+[ "$(wc -l < "$E2E_TMP/err")" = 1 ] || e2e_fail "without a terminal: stderr was: $(cat "$E2E_TMP/err")"
+[ ! -s "$E2E_TMP/out" ] || e2e_fail "without a terminal: wrote to stdout: $(cat "$E2E_TMP/out")"
+
+e2e_pass
