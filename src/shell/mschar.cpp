@@ -1,0 +1,32 @@
+// mschar: the program's own wait for one key or mouse click.
+#include "shell/dialog.h"
+#include "platform/kit.h"
+#include "platform/clock.h"
+
+unsigned char mschar(void)
+{
+    // Keys typed before the call do not count.
+    while (kbready()) getkey();
+    if (_mouse) {
+        int b, x, y;
+        msstatus(&b, &x, &y);     // and neither do clicks made before it
+    }
+
+    unsigned char ch = 0;
+    while (ch == 0) {
+        if (_mouse) {
+            int b, x, y;
+            msstatus(&b, &x, &y);
+            if (b == 1) ch = 0x0D;          // left alone
+            else if (b == 2) ch = 0x1B;     // right alone; both together count as nothing
+        }
+        if (kbready()) {                    // a key wins over a held button
+            uint16_t k = getkey();
+            ch = (unsigned char)(k & 0xFF);
+            if (ch == 0) ch = (unsigned char)(k >> 8);   // extended key: its scan code
+        }
+        if (ch == 0) kbwait(-1);
+    }
+    delay(500);
+    return ch == 0x1B ? 0 : ch;
+}
