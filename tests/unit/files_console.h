@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/kit.h"
+#include "platform/kit_int.h"
 
 namespace script {
 
@@ -87,9 +88,10 @@ protected:
         script::dry = 0;
         console_use(&script::ops);
         clock_virtual(true);
+        kit_reset_windows();
+        kit_reset_input();
         _wesc = 1;
-        while (_wrec)
-            wclose();
+        _mouse = 0;
     }
     void TearDown() override
     {
