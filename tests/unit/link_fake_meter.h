@@ -22,8 +22,15 @@ inline std::vector<std::string> log;                            // commands hear
 inline std::string heard;                                       // bytes of a command
 inline std::deque<Due> line;                                    // bytes on their way
 inline bool put_fails = false;
-inline int opened = -1;
+inline int opened = -1;                                         // last port opened
+inline int opens = 0;                                           // how many opens
 inline int speed_set = -1;
+inline int ports_n = 1;                                         // ports offered
+inline int open_err = 0;                                        // errno open returns
+// The meter's own display lines: sent only while the port is at idle_speed, the first
+// idle_first_us after the speed is set, then one every idle_period_us.
+inline int idle_speed = -1;
+inline uint64_t idle_first_us = 300000, idle_period_us = 2000000;
 inline uint64_t byte_us = 1042;                                 // 10 bits at 9600 baud
 
 // A reply line as the meter sends it: body, separator, four hex digits of the body's
@@ -47,28 +54,74 @@ inline void send(const std::string &bytes, uint64_t after_us = 1000)
     }
 }
 
+// Bytes that follow the ones already on their way after a gap of `gap_us`.
+inline void send_after(const std::string &bytes, uint64_t gap_us)
+{
+    uint64_t t = line.empty() ? clock_us() + 1000 : line.back().at;
+    t += gap_us;
+    for (unsigned char c : bytes) {
+        t += byte_us;
+        line.push_back({ t, c, 0 });
+    }
+}
+
+// A reply given as pieces, each after its gap (the dump with pauses or a slow meter).
+struct Piece { uint64_t gap_us; std::string bytes; };
+inline std::map<std::string, std::vector<Piece>> timed;
+
 inline void reset(void)
 {
     script.clear();
+    timed.clear();
     log.clear();
     heard.clear();
     line.clear();
     put_fails = false;
     opened = speed_set = -1;
+    opens = 0;
+    ports_n = 1;
+    open_err = 0;
+    idle_speed = -1;
+    idle_first_us = 300000;
+    idle_period_us = 2000000;
     clock_virtual(true, 1000000);
 }
 
 // Every reply in the script for `cmd`; the last one repeats.
 inline void on(const std::string &cmd, const std::string &reply) { script[cmd].push_back(reply); }
 
-inline int f_ports(void) { return 1; }
+inline int f_ports(void) { return ports_n; }
 inline const char *f_path(int) { return "/dev/fake0"; }
-inline int f_open(int port) { opened = port; return 0; }
-inline int f_speed(int idx) { speed_set = idx; return 0; }
+inline int f_open(int port)
+{
+    opens++;
+    if (open_err) return open_err;
+    opened = port;
+    return 0;
+}
+inline int f_speed(int idx)
+{
+    speed_set = idx;
+    line.clear();                      // what was on its way at the old speed is garbage
+    if (idx == idle_speed)
+        for (int i = 0; i < 40; i++) {
+            uint64_t at = clock_us() + idle_first_us + (uint64_t)i * idle_period_us;
+            const char *l = i % 2 ? " 123 MG/DLP\r" : "12:00:00T\r";
+            for (const char *p = l; *p; p++) line.push_back({ at += byte_us, (unsigned char)*p, 0 });
+        }
+    return 0;
+}
 inline int f_put(unsigned char c, int64_t)
 {
     if (put_fails) return 0;
     heard += (char)c;
+    auto tt = timed.find(heard);
+    if (tt != timed.end()) {
+        log.push_back(heard);
+        heard.clear();
+        for (const auto &p : tt->second) send_after(p.bytes, p.gap_us);
+        return 1;
+    }
     auto it = script.find(heard);
     if (it != script.end()) {
         log.push_back(heard);

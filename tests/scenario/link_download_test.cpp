@@ -1,0 +1,215 @@
+// The download flow and erasing, against a scripted meter on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../unit/link_fake_meter.h"
+#include "link/link.h"
+#include "link/port.h"
+#include "link_screen_tap.h"
+#include "readings/table.h"
+#include "settings/meter_query.h"
+
+namespace {
+
+// A dump header announcing n readings, and reading lines (the flow only counts them).
+std::string dump_header(int n)
+{
+    char b[64];
+    snprintf(b, sizeof b, "P %03d,\"GLY123456\",\"MG/DL \" ", n);
+    return fake::line_of(b);
+}
+std::string reading(int i)
+{
+    char b[64];
+    snprintf(b, sizeof b, "P \"MON\",\"05/19/93\",\"08:%02d:00   \",\"   120 \", 00 ", i % 60);
+    return fake::line_of(b);
+}
+std::string readings(int from, int to)
+{
+    std::string s;
+    for (int i = from; i < to; i++) s += reading(i);
+    return s;
+}
+
+class Download : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tap::start();
+        fake::reset();
+        serial_use(&fake::port);
+        _wesc = 1;
+        comm_ok = 1;                     // the link is up: no connection set-up here
+        init_proc = 0;
+        buff_status = 0;
+        fake::on("DMSL?", fake::line_of("DMSL?FR"));      // French: digit '2'
+        fake::on("DMSL0", fake::line_of("DMSL0"));
+        fake::on("DMSL2", fake::line_of("DMSL2"));
+        fake::on("DMF", fake::line_of("DMFMON   05/19/93   10:20:30 AM"));
+        fake::on("DMZ", fake::line_of("DMZ"));
+    }
+    void TearDown() override
+    {
+        serial_use(nullptr);
+        clock_virtual(false);
+    }
+    void dump(std::vector<fake::Piece> pieces) { fake::timed["DMP"] = std::move(pieces); }
+};
+
+// The counter: inside row 5, column 11 of the window at rows 6-16, columns 17-62,
+// over the first two of the four blanks before "Readings Received".
+constexpr int COUNT_ROW = 12, COUNT_COL = 29;
+
+TEST_F(Download, CommandsGoInOrderAndTheLanguageComesBack)
+{
+    dump({ { 0, dump_header(3) + readings(0, 3) } });
+    hl_key(HK_ENTER);                    // "Press any key to start"
+    download_data();
+    std::vector<std::string> want = { "DMSL?", "DMSL0", "DMF", "DMP", "DMSL2" };
+    EXPECT_EQ(fake::log, want);
+    EXPECT_TRUE(tap::seen_at(COUNT_ROW, COUNT_COL, "  4  Readings Received"));
+    EXPECT_EQ(curr_lang_tag, '2');
+}
+
+TEST_F(Download, TwoHundredFiftyReadingsCountToTwoHundredFiftyOne)
+{
+    dump({ { 0, dump_header(250) + readings(0, 250) } });
+    hl_key(HK_ENTER);
+    download_data();
+    EXPECT_TRUE(tap::seen_at(COUNT_ROW, COUNT_COL, "251  Readings Received"));
+    EXPECT_FALSE(tap::seen("Error - Timeout on download"));
+    EXPECT_EQ(fake::log.back(), "DMSL2");
+}
+
+TEST_F(Download, PauseOfMoreThanSeventyFiveTicksIsATimeout)
+{
+    // 80 ticks of silence after 100 readings.
+    dump({ { 0, dump_header(250) + readings(0, 100) }, { 4400000, readings(100, 250) } });
+    hl_key(HK_ENTER);
+    download_data();
+    EXPECT_TRUE(tap::seen("Error - Timeout on download"));
+    EXPECT_TRUE(tap::seen("Data has not been read"));
+    EXPECT_TRUE(tap::seen("Error Downloading METER Data"));
+    EXPECT_TRUE(tap::seen_at(COUNT_ROW, COUNT_COL, "101"));
+    EXPECT_FALSE(tap::seen_at(COUNT_ROW, COUNT_COL, "251"));
+    EXPECT_EQ(buff_status, 0);
+    EXPECT_EQ(fake::log.back(), "DMSL2");
+}
+
+// Silence is what times out, not the length of the transfer.
+TEST_F(Download, SlowSteadyDumpDoesNotTimeOut)
+{
+    std::vector<fake::Piece> p = { { 0, dump_header(20) } };
+    for (int i = 0; i < 20; i++) p.push_back({ 3800000, reading(i) });   // 69 ticks apart
+    dump(p);
+    hl_key(HK_ENTER);
+    uint32_t t0 = bios_ticks();
+    download_data();
+    EXPECT_GT(ticks_since(t0), 20u * 69u);
+    EXPECT_FALSE(tap::seen("Error - Timeout on download"));
+    EXPECT_TRUE(tap::seen_at(COUNT_ROW, COUNT_COL, " 21  Readings Received"));
+    EXPECT_TRUE(tap::seen("Download Complete"));
+}
+
+TEST_F(Download, EmptyMeterSaysSo)
+{
+    dump({ { 0, dump_header(0) } });
+    hl_key(HK_ENTER);
+    download_data();
+    EXPECT_TRUE(tap::seen("No Meter data to download"));
+    EXPECT_FALSE(tap::seen("Download Complete"));
+    EXPECT_TRUE(tap::seen("Error Downloading METER Data"));
+    EXPECT_EQ(buff_status, 0);
+    EXPECT_EQ(fake::log.back(), "DMSL2");
+}
+
+TEST_F(Download, EscapeAtTheStartPromptStillRestoresTheLanguage)
+{
+    dump({ { 0, dump_header(3) + readings(0, 3) } });
+    hl_key(HK_ESC);
+    download_data();
+    std::vector<std::string> want = { "DMSL?", "DMSL0", "DMSL2" };
+    EXPECT_EQ(fake::log, want);
+    EXPECT_TRUE(tap::seen("Error Downloading METER Data"));
+    EXPECT_TRUE(tap::seen("Reseting METER - Please Wait"));
+}
+
+// A failed language query skips both the switch to English and the restore.
+TEST_F(Download, FailedLanguageQuerySendsNothingElse)
+{
+    fake::script["DMSL?"] = { "" };
+    hl_key(HK_ESC);                      // the retry box
+    download_data();
+    std::vector<std::string> want = { "DMSL?", "DMSL?", "DMSL?" };
+    EXPECT_EQ(fake::log, want);
+    EXPECT_TRUE(tap::seen("Receive timeout"));
+    EXPECT_TRUE(tap::seen("Error Downloading METER Data"));
+}
+
+// Any key in the retry box tries three more times; the language is put back after.
+TEST_F(Download, RetryBoxKeyTriesThreeMoreTimes)
+{
+    fake::script["DMF"] = { "", "", "", "", fake::line_of("DMFMON   05/19/93   10:20:30 AM") };
+    dump({ { 0, dump_header(0) } });
+    hl_keys({ HK_ENTER, HK_ENTER });     // start, then retry once
+    download_data();
+    int dmf = 0;
+    for (const auto &c : fake::log) dmf += c == "DMF";
+    EXPECT_EQ(dmf, 5);
+    EXPECT_TRUE(tap::seen("Hit any key to retry,"));
+    EXPECT_TRUE(tap::seen("No Meter data to download"));
+}
+
+TEST_F(Download, NotConnectedAndNoMeterDoesNothing)
+{
+    comm_ok = 0;
+    fake::ports_n = 0;
+    hl_key(HK_ESC);
+    download_data();
+    EXPECT_TRUE(fake::log.empty());
+    EXPECT_TRUE(tap::seen("Error - No serial communications ports detected"));
+}
+
+class Erase : public Download {};
+
+TEST_F(Erase, EscapeAtEitherConfirmationSendsNothing)
+{
+    for (int at = 0; at < 2; at++) {
+        fake::log.clear();
+        clear_flag = 1;
+        if (at == 0) hl_key(HK_ESC);
+        else hl_keys({ HK_ENTER, HK_ESC });
+        clear_memory();
+        EXPECT_TRUE(fake::log.empty()) << at;
+        EXPECT_EQ(clear_flag, 1) << at;
+    }
+    EXPECT_TRUE(tap::seen("Are you SURE you want to clear"));
+}
+
+TEST_F(Erase, ErasedAfterBothConfirmations)
+{
+    clear_flag = 1;
+    hl_keys({ HK_ENTER, HK_ENTER });
+    clear_memory();
+    ASSERT_EQ(fake::log.size(), 1u);
+    EXPECT_EQ(fake::log[0], "DMZ");
+    EXPECT_EQ(clear_flag, 0);
+    EXPECT_TRUE(tap::seen("Data Memory has been erased"));
+}
+
+TEST_F(Erase, FailedEraseLeavesTheFlag)
+{
+    fake::script["DMZ"] = { fake::line_of("DMZ", 1) };   // always a bad checksum
+    clear_flag = 1;
+    hl_keys({ HK_ENTER, HK_ENTER, HK_ESC });
+    clear_memory();
+    EXPECT_EQ(fake::log.size(), 3u);
+    EXPECT_EQ(clear_flag, 1);
+    EXPECT_TRUE(tap::seen("Checksum error"));
+    EXPECT_FALSE(tap::seen("Data Memory has been erased"));
+}
+
+}  // namespace
