@@ -248,6 +248,12 @@ e2e_expect_attr()
 # e2e_flag NAME - a tmux pane flag: alternate_on, cursor_flag, mouse_any_flag ...
 e2e_flag() { e2e_tmux display -p -t e2e "#{$1}"; }
 
+# e2e_pid - process id of the program the window runs (a child of the pane's shell).
+e2e_pid() { pgrep -P "$(e2e_flag pane_pid)" | head -n 1; }
+
+# e2e_resize COLS ROWS - resizes the window (the program gets SIGWINCH).
+e2e_resize() { e2e_tmux resize-window -t e2e -x "$1" -y "$2"; }
+
 # e2e_wait_exit [SECONDS] - waits for the program to end; prints its exit code.
 e2e_wait_exit()
 {
