@@ -1,1 +1,253 @@
-int main(void) { return 0; }
+// metersim - a simulated meter on a pseudo-terminal (or on a given serial device).
+//
+//   metersim [-s SCENARIO] [-d DEVICE] [-l LOGFILE] [--readings N] [-w FILE]
+//
+// Prints the path the program should open on its first line, then answers like a
+// meter until SIGINT, SIGTERM or SIGHUP. Every command received goes to LOGFILE (or
+// standard error), one a line. Standard input is not read, so the simulator can run in
+// the background of a script. Details in README.md of this folder.
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "meter.h"
+
+static uint64_t mono_us(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint64_t)ts.tv_sec * 1000000u + (uint64_t)ts.tv_nsec / 1000u;
+}
+
+static int speed_baud(speed_t s)
+{
+    switch (s) {
+    case B0: return 0;
+    case B300: return 300;
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return -1;                 // some other speed: never the meter's
+    }
+}
+
+static speed_t baud_speed(int baud)
+{
+    switch (baud) {
+    case 300: return B300;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    default: return B9600;
+    }
+}
+
+// Raw 8N1 without flow control, at the given speed.
+static int make_raw(int fd, speed_t sp)
+{
+    struct termios t;
+    if (tcgetattr(fd, &t) != 0) return -1;
+    cfmakeraw(&t);
+    t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    t.c_cflag |= CS8 | CLOCAL | CREAD;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    cfsetispeed(&t, sp);
+    cfsetospeed(&t, sp);
+    return tcsetattr(fd, TCSANOW, &t);
+}
+
+// A command as one log line: carriage returns and other control bytes escaped.
+static void log_command(FILE *f, const std::string &c)
+{
+    for (unsigned char ch : c) {
+        if (ch == '\r') fputs("\\r", f);
+        else if (ch < 0x20 || ch > 0x7E || ch == '\\') fprintf(f, "\\x%02X", ch);
+        else fputc(ch, f);
+    }
+    fputc('\n', f);
+    fflush(f);
+}
+
+static void usage(FILE *f)
+{
+    fputs("usage: metersim [-s SCENARIO] [-d DEVICE] [-l LOGFILE] [--readings N] [-w FILE]\n"
+          "  -s SCENARIO   load the meter from a scenario file (default: built-in meter)\n"
+          "  -d DEVICE     speak on this serial device instead of a new pseudo-terminal\n"
+          "  -l LOGFILE    append every command received to LOGFILE (default: stderr)\n"
+          "  --readings N  replace the readings with N generated ones (0-999)\n"
+          "  -w FILE       write the resulting scenario to FILE and exit\n",
+          f);
+}
+
+int main(int argc, char **argv)
+{
+    const char *scen = nullptr, *device = nullptr, *logpath = nullptr, *writepath = nullptr;
+    int readings = -1;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        bool has = i + 1 < argc;
+        if (a == "-h" || a == "--help") { usage(stdout); return 0; }
+        else if (a == "-s" && has) scen = argv[++i];
+        else if (a == "-d" && has) device = argv[++i];
+        else if (a == "-l" && has) logpath = argv[++i];
+        else if (a == "-w" && has) writepath = argv[++i];
+        else if (a == "--readings" && has) {
+            char *end;
+            long n = strtol(argv[++i], &end, 10);
+            if (*end || n < 0 || n > metersim::MAX_READINGS) {
+                fprintf(stderr, "metersim: --readings wants 0 to %d\n", metersim::MAX_READINGS);
+                return 2;
+            }
+            readings = (int)n;
+        } else {
+            usage(stderr);
+            return 2;
+        }
+    }
+
+    metersim::Scenario s = metersim::default_scenario();
+    std::string err;
+    if (scen && !metersim::load_scenario(scen, s, err)) {
+        fprintf(stderr, "metersim: %s\n", err.c_str());
+        return 1;
+    }
+    if (readings >= 0) metersim::make_readings(s, readings);
+    if (writepath) {
+        if (!metersim::save_scenario(writepath, s, err)) {
+            fprintf(stderr, "metersim: %s\n", err.c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+    FILE *logf = stderr;
+    if (logpath && !(logf = fopen(logpath, "a"))) {
+        fprintf(stderr, "metersim: %s: %s\n", logpath, strerror(errno));
+        return 1;
+    }
+
+    // The line: a pty master (the program opens the slave), or a real device.
+    int fd, keep_slave = -1;
+    std::string path;
+    if (device) {
+        fd = open(device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 || make_raw(fd, baud_speed(s.baud)) != 0) {
+            fprintf(stderr, "metersim: %s: %s\n", device, strerror(errno));
+            return 1;
+        }
+        path = device;
+    } else {
+        fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 || grantpt(fd) != 0 || unlockpt(fd) != 0 || !ptsname(fd)) {
+            fprintf(stderr, "metersim: no pseudo-terminal: %s\n", strerror(errno));
+            return 1;
+        }
+        path = ptsname(fd);
+        // Our own slave descriptor keeps the master from seeing a hang-up whenever the
+        // program closes the port. Raw mode at a speed no meter uses: no echo of what
+        // we send, and nothing is heard until the program sets the line up.
+        keep_slave = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (keep_slave < 0 || make_raw(keep_slave, B38400) != 0) {
+            fprintf(stderr, "metersim: %s: %s\n", path.c_str(), strerror(errno));
+            return 1;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+
+    sigset_t sigs;
+    sigemptyset(&sigs);
+    sigaddset(&sigs, SIGINT);
+    sigaddset(&sigs, SIGTERM);
+    sigaddset(&sigs, SIGHUP);
+    sigprocmask(SIG_BLOCK, &sigs, nullptr);
+    int sfd = signalfd(-1, &sigs, SFD_CLOEXEC);
+    signal(SIGPIPE, SIG_IGN);
+
+    printf("%s\n", path.c_str());
+    fflush(stdout);
+
+    metersim::Meter m(s, mono_us());
+    size_t logged = 0;
+    int host = -2, dev_speed = s.baud;
+    for (;;) {
+        uint64_t now = mono_us();
+        // The host's speed: on Linux tcgetattr on a pty master reports the slave's
+        // settings, which the program set. On a real device the line itself carries
+        // the speed, so the meter's end is simply kept at the meter's own.
+        int b = -1;
+        if (device) {
+            int ms = m.line_speed(now);
+            if (ms != dev_speed) {
+                tcdrain(fd);
+                make_raw(fd, baud_speed(ms));
+                dev_speed = ms;
+            }
+            b = ms;
+        } else {
+            struct termios t;
+            if (tcgetattr(fd, &t) == 0) b = speed_baud(cfgetospeed(&t));
+        }
+        if (b != host) {
+            m.host_speed(b, now);
+            host = b;
+        }
+
+        unsigned char buf[512];
+        int n = m.transmit(now, buf, (int)sizeof buf);
+        // Bytes the host is not reading are lost when the line is full, as on a wire.
+        if (n > 0 && write(fd, buf, (size_t)n) < 0 && errno != EAGAIN && errno != EIO) {
+            fprintf(stderr, "metersim: write: %s\n", strerror(errno));
+        }
+
+        uint64_t next = m.next_time(now);
+        int timeout = -1;
+        if (next != UINT64_MAX) {
+            uint64_t now2 = mono_us();
+            timeout = next <= now2 ? 0 : (int)((next - now2 + 999) / 1000);
+        }
+        struct pollfd pf[2] = {{fd, POLLIN, 0}, {sfd, POLLIN, 0}};
+        int r = poll(pf, 2, timeout);
+        if (r < 0 && errno != EINTR) {
+            fprintf(stderr, "metersim: poll: %s\n", strerror(errno));
+            break;
+        }
+        if (r > 0 && (pf[1].revents & POLLIN)) break;
+        if (r > 0 && (pf[0].revents & POLLIN)) {
+            ssize_t got = read(fd, buf, sizeof buf);
+            uint64_t at = mono_us();
+            if (!device) {
+                // Read the speed again: the program sets it right before it sends.
+                struct termios t;
+                if (tcgetattr(fd, &t) == 0 && (b = speed_baud(cfgetospeed(&t))) != host) {
+                    m.host_speed(b, at);
+                    host = b;
+                }
+            }
+            for (ssize_t i = 0; i < got; i++) m.receive(buf[i], at);
+            while (logged < m.log().size()) log_command(logf, m.log()[logged++]);
+        } else if (r > 0 && (pf[0].revents & (POLLHUP | POLLERR))) {
+            // Only a real device gets here (our slave keeps the pty up): wait a little
+            // rather than spin on a line that is gone.
+            usleep(100000);
+        }
+    }
+    if (keep_slave >= 0) close(keep_slave);
+    close(fd);
+    if (logf != stderr) fclose(logf);
+    return 0;
+}
