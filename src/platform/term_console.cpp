@@ -34,6 +34,7 @@ constexpr int SCR_ROWS = 25, SCR_COLS = 80;
 bool active;                         // between term_start and term_stop
 struct termios tty_found;            // tty modes at start, put back at the end
 KeyDecoder dec;
+uint64_t last_byte_ms;               // when the last input byte was read
 int winch_pipe[2] = { -1, -1 };      // SIGWINCH -> poll()
 bool too_small;                      // terminal below 80 x 25: notice shown, input held
 int term_rows, term_cols;
@@ -312,16 +313,24 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
         KeyDecResult r = KD_EMPTY;
         if (!too_small) {
             r = keydec_next(&dec, ev, false);
+            // A sequence cut short: settled once no byte came for the Escape timeout,
+            // counted from its last byte, so polls without a wait settle it alike.
+            if (r == KD_NEED_MORE && now_ms() - last_byte_ms >= KEYDEC_ESC_MS)
+                r = keydec_next(&dec, ev, true);
             if (r == KD_EVENT) return true;
         }
         int wait = -1;
+        bool last = false;               // this look is the last one the caller allows
         if (timeout_ms >= 0) {
             uint64_t spent = now_ms() - start;
-            if (spent >= (uint64_t)timeout_ms) return false;
-            wait = timeout_ms - (int)spent;
+            wait = spent >= (uint64_t)timeout_ms ? 0 : timeout_ms - (int)spent;
+            last = wait == 0;
         }
-        if (r == KD_NEED_MORE && (wait < 0 || wait > KEYDEC_ESC_MS))
-            wait = KEYDEC_ESC_MS;
+        if (r == KD_NEED_MORE) {
+            int esc_left = KEYDEC_ESC_MS - (int)(now_ms() - last_byte_ms);
+            if (esc_left < 0) esc_left = 0;
+            if (wait < 0 || wait > esc_left) wait = esc_left;
+        }
 
         struct pollfd fds[2] = { { winch_pipe[0], POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
         int nfds = too_small ? 1 : 2;    // while too small, keys wait in the tty
@@ -330,18 +339,24 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
             if (errno == EINTR) continue;
             return false;
         }
-        if (fds[0].revents & POLLIN) {
+        if (n > 0 && (fds[0].revents & POLLIN)) {
             on_resize();
             term_flush();
         }
-        if (nfds == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (n > 0 && nfds == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             unsigned char buf[KEYDEC_BUF];
             ssize_t got = read(STDIN_FILENO, buf, (size_t)keydec_room(&dec));
-            if (got > 0) keydec_push(&dec, buf, (int)got);
-            else if (got == 0 || (errno != EINTR && errno != EAGAIN)) hung_up();
+            if (got > 0) {
+                keydec_push(&dec, buf, (int)got);
+                last_byte_ms = now_ms();
+            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                hung_up();
+            }
         }
-        if (n == 0 && r == KD_NEED_MORE && keydec_next(&dec, ev, true) == KD_EVENT)
-            return true;
+        if (last) {
+            if (!too_small && keydec_next(&dec, ev, false) == KD_EVENT) return true;
+            return false;
+        }
     }
 }
 
