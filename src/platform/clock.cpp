@@ -1,6 +1,8 @@
 // Tick count and delays on CLOCK_MONOTONIC, or on a virtual clock for tests.
 #include "platform/clock.h"
 
+#include "platform/console.h"
+
 #include <ctime>
 #include <cerrno>
 
@@ -49,6 +51,7 @@ int64_t us_until_ticks(uint32_t start, uint32_t n)
 
 void delay(unsigned ms)
 {
+    console->flush();   // a pause shows what was just written: confirmations stay on screen
     if (virt) { virt_us += (uint64_t)ms * 1000u; return; }
     struct timespec ts = { (time_t)(ms / 1000), (long)(ms % 1000) * 1000000L };
     while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {}

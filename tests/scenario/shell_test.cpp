@@ -1,0 +1,339 @@
+// The whole program in-process: title screen, main menu, patient name, leaving,
+// disk-error dialog. Each test runs with its own configuration directory.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "headless.h"
+#include "link/port.h"
+#include "platform/clock.h"
+#include "platform/dosfile.h"
+#include "readings/table.h"
+#include "shell/patient.h"
+#include "shell/shell.h"
+#include "sim_serial.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Row r inside the full-screen window is screen row r + 1; centred text starts at
+// inside column 39 - len / 2, screen column 40 - len / 2.
+std::string centred_on(int wrow, const std::string &text)
+{
+    return hl_cells(wrow + 1, 40 - (int)text.size() / 2, (int)text.size());
+}
+
+class Shell : public ::testing::Test {
+protected:
+    fs::path dir;
+    std::string record;
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/glymark-shell-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        record = (dir / "glymark" / "patient").string();
+        headless_start();
+        dos_fault = nullptr;
+        memset(pat_name, 0, sizeof pat_name);
+    }
+    void TearDown() override
+    {
+        dos_fault = nullptr;
+        clock_virtual(false);
+        fs::remove_all(dir);
+    }
+    void write_record(const std::string &bytes)
+    {
+        fs::create_directories(dir / "glymark");
+        std::ofstream(record, std::ios::binary) << bytes;
+    }
+    std::string read_record()
+    {
+        std::ifstream in(record, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static std::string padded(const std::string &name)
+    {
+        std::string s = name;
+        s.resize(25, ' ');
+        return s + '\0';
+    }
+};
+
+TEST_F(Shell, TitleScreenRowsThenEscapeLeavesTheScreenAsFound)
+{
+    // Something on the screen before the start, and the cursor somewhere.
+    for (int c = 0; c < 80; c++) vram[3][c] = Cell{ (unsigned char)('a' + c % 26), 0x07 };
+    gotoxy_(3, 7);
+    const struct { int row; const char *text; } rows[] = {
+        { 1, "GLYMARK" }, { 2, "Version 3.1" },
+        { 4, "A utility to download, display, and store data" },
+        { 5, "from a Blood Glucose Meter with a serial port" },
+        { 10, "TERMS OF USAGE" },
+        { 12, "This program is NOT to be used for determining health status and/or" },
+        { 17, "such.  The user is entirely responsible for the use of this program." },
+        { 20, "Press any key to continue if you agree to these terms," },
+        { 21, "or ESCAPE to exit the program." },
+    };
+    bool checked = false;
+    hl_on_wait([&] {
+        for (const auto &r : rows) {
+            EXPECT_EQ(centred_on(r.row, r.text), r.text);
+            EXPECT_EQ(hl_attr(r.row + 1, 40 - (int)strlen(r.text) / 2), 0x1F);
+        }
+        EXPECT_NE(hl_row(8).find("GLYMARK team"), std::string::npos);   // maker's notice
+        EXPECT_EQ((unsigned char)hl_row(0)[0], 0xDA);                  // single-line border
+        EXPECT_EQ(hl_attr(0, 0), 0x1F);
+        EXPECT_EQ(hl_cursor().start, 32);                              // cursor hidden
+        checked = true;
+    });
+    hl_key(HK_ESC);
+    glymark_main();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(hl_row(3).substr(0, 26), "abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(hl_attr(3, 0), 0x07);
+    CursorShape cur = hl_cursor();
+    EXPECT_EQ(cur.row, 3);
+    EXPECT_EQ(cur.col, 7);
+    EXPECT_EQ(cur.start, 12);
+    EXPECT_EQ(cur.end, 13);
+    EXPECT_EQ(hl_auto_escapes(), 0);
+    EXPECT_FALSE(fs::exists(record));          // the menu's first pass never came
+}
+
+TEST_F(Shell, MainMenuItemsTitleAndHint)
+{
+    const char *items[] = { "View/change METER settings", "Download METER data",
+                            "Read stored METER data", "Clear METER memory",
+                            "Update patient name", "eXit program" };
+    bool checked = false;
+    hl_key(HK_ENTER);
+    hl_on_wait([&] {
+        for (int i = 0; i < 6; i++) {
+            int row = 5 + 2 * i;
+            EXPECT_EQ(hl_cells(row, 26, (int)strlen(items[i])), items[i]);
+            EXPECT_EQ(hl_attr(row, 28), i == 0 ? 0x70 : 0x1F) << items[i];   // bar on the first
+        }
+        // Hot letters in yellow: the first upper-case occurrence of the key.
+        EXPECT_EQ(hl_attr(7, 26), 0x1E);           // D of Download
+        EXPECT_EQ(hl_attr(15, 27), 0x1E);          // X of eXit
+        EXPECT_EQ(hl_attr(15, 26), 0x1F);
+        EXPECT_EQ(hl_cells(0, 40 - 6, 13), "  MAIN MENU  ");
+        EXPECT_EQ(centred_on(20, "Select Option"), "Select Option");
+        EXPECT_EQ(hl_row(2).find_first_not_of(' ', 1), 79u);             // title screen cleared
+        checked = true;
+    });
+    hl_text("x");                                  // lower-case hot key leaves
+    glymark_main();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(hl_auto_escapes(), 0);
+    EXPECT_EQ(read_record(), std::string(25, ' ') + '\0');   // created on the first pass
+}
+
+TEST_F(Shell, BarReturnsToTheLastChoiceAndEscapeLeaves)
+{
+    hl_key(HK_ENTER);
+    hl_text("u");                                  // patient name dialog
+    hl_key(HK_ESC);                                // abandon it
+    bool checked = false;
+    hl_on_wait([&] {
+        EXPECT_EQ(hl_attr(13, 26), 0x70);          // "Update patient name" under the bar
+        EXPECT_EQ(hl_attr(5, 28), 0x1F);
+        checked = true;
+    });
+    hl_key(HK_ESC);                                // Escape on the menu leaves
+    glymark_main();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(hl_auto_escapes(), 0);
+}
+
+TEST_F(Shell, PatientNameIsSavedPaddedAndReadBackOnTheNextPass)
+{
+    write_record(padded("OLD NAME"));
+    bool dialog_seen = false, saved_seen = false, reread = false;
+    hl_key(HK_ENTER);
+    hl_text("U");
+    hl_on_wait([&] {
+        // The dialog: rows 5-18, columns 15-65, inside row r is screen row 6 + r.
+        EXPECT_EQ(hl_cells(5, 40 - 11, 23), "  Update Patient Name  ");
+        EXPECT_NE(hl_row(8).find("Enter patient name and press any"), std::string::npos);
+        EXPECT_EQ(hl_cells(12, 28, 25), std::string("OLD NAME") + std::string(17, ' '));
+        EXPECT_EQ(hl_attr(12, 28), 0x0F);
+        EXPECT_EQ(hl_cursor().start, 12);
+        dialog_seen = true;
+    });
+    for (int i = 0; i < 8; i++) hl_key(HK_DEL);
+    hl_text("Ann Smith");
+    hl_key(HK_ENTER);
+    hl_on_wait([&] {                               // back at the menu after the pause
+        saved_seen = read_record() == padded("Ann Smith");
+        reread = memcmp(pat_name, padded("Ann Smith").data(), 26) == 0;
+    });
+    hl_text("X");
+    glymark_main();
+    EXPECT_TRUE(dialog_seen);
+    EXPECT_TRUE(saved_seen);
+    EXPECT_TRUE(reread);
+    EXPECT_EQ(read_record().size(), 26u);
+}
+
+TEST_F(Shell, EscapeInTheNameFieldWritesNothing)
+{
+    write_record(padded("KEEP ME"));
+    hl_key(HK_ENTER);
+    hl_text("U");
+    hl_text("garbage");
+    hl_key(HK_ESC);
+    hl_text("X");
+    glymark_main();
+    EXPECT_EQ(read_record(), padded("KEEP ME"));
+}
+
+TEST_F(Shell, FailedWriteSaysSoAndTheNextPassRestoresTheStoredName)
+{
+    write_record(padded("STORED"));
+    // Writing the record fails as on a read-only file.
+    static bool deny_write;
+    deny_write = false;
+    dos_fault = [](int op, size_t *n) -> int {
+        if (op != DF_WRITE || !deny_write) return 0;
+        *n = 0;
+        return EACCES;
+    };
+    hl_key(HK_ENTER);
+    hl_on_wait([&] { deny_write = true; });
+    hl_text("U");
+    for (int i = 0; i < 6; i++) hl_key(HK_DEL);
+    hl_text("NEW");
+    hl_key(HK_ENTER);
+    bool restored = false;
+    hl_on_wait([&] { restored = memcmp(pat_name, padded("STORED").data(), 26) == 0; });
+    hl_text("X");
+    glymark_main();
+    EXPECT_TRUE(restored);
+    EXPECT_EQ(read_record(), padded("STORED"));
+}
+
+TEST_F(Shell, RecordWithoutItsZeroByteIsRepairedByAnUpdate)
+{
+    write_record(std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));     // 26 letters, no zero
+    hl_key(HK_ENTER);
+    bool name_ok = false;
+    hl_on_wait([&] { name_ok = std::string(pat_name) == "ABCDEFGHIJKLMNOPQRSTUVWXY"; });
+    hl_text("U");
+    hl_key(HK_ENTER);                                             // accept as shown
+    hl_text("X");
+    glymark_main();
+    EXPECT_TRUE(name_ok);
+    EXPECT_EQ(read_record(), std::string("ABCDEFGHIJKLMNOPQRSTUVWXY") + '\0');
+}
+
+TEST_F(Shell, NameOfTheWrongLengthCannotBeEditedAndIsWrittenBackUnchanged)
+{
+    std::string rec = std::string("BOB") + '\0' + std::string(21, ' ') + '\0';
+    write_record(rec);
+    hl_key(HK_ENTER);
+    hl_text("U");                      // the field cannot be defined: no key is read
+    hl_text("X");
+    glymark_main();
+    EXPECT_EQ(read_record(), rec);
+    EXPECT_EQ(hl_auto_escapes(), 0);
+}
+
+TEST_F(Shell, LeavingWarningAfterAnAppendOffersToEraseTheMeter)
+{
+    bool warned = false, erase_asked = false;
+    hl_key(HK_ENTER);
+    hl_on_wait([&] {                   // as if a download had been appended and saved
+        buff_status = 2;
+        clear_flag = 1;
+        comm_ok = 1;
+    });
+    hl_key(HK_ESC);                    // Escape on the menu: like eXit
+    hl_on_wait([&] {
+        EXPECT_NE(hl_row(7).find("Warning - METER data has been"), std::string::npos);
+        EXPECT_NE(hl_row(14).find("or Escape to exit program "), std::string::npos);
+        EXPECT_EQ(hl_attr(7, 30), 0x4F);
+        warned = true;
+    });
+    hl_key(HK_ENTER);                  // clear the meter: its first confirmation
+    hl_on_wait([&] {
+        erase_asked = hl_window_text().find("You are about to erase the") != std::string::npos;
+    });
+    hl_key(HK_ESC);                    // decline: the program still leaves
+    sim_serial_start(metersim::default_scenario());
+    glymark_main();
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(erase_asked);
+    EXPECT_TRUE(sim_meter().log().empty());        // nothing was sent to the meter
+    EXPECT_EQ(hl_auto_escapes(), 0);
+    sim_serial_stop();
+}
+
+// The disk-error dialog around a file call: a key retries, Escape fails the call.
+TEST_F(Shell, DiskErrorRetriesOnAKeyAndFailsOnEscape)
+{
+    write_record(padded("X"));
+    crit_hook = crit_error;
+    static int faults;
+    faults = 1;
+    dos_fault = [](int op, size_t *) -> int {
+        if (op == DF_OPEN && faults > 0) { faults--; return EIO; }
+        return 0;
+    };
+    bool shown = false;
+    hl_on_wait([&] {
+        shown = hl_window_text().find("Hit any key to retry,") != std::string::npos &&
+                hl_window_text().find("or Escape to cancel operation") != std::string::npos;
+    });
+    hl_text("r");
+    int h = dos_open(record.c_str(), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_GT(h, 0);                    // the retry went through
+    dos_close(h);
+
+    faults = 100;
+    hl_key(HK_ESC);
+    EXPECT_EQ(dos_open(record.c_str(), 0), -1);
+    EXPECT_EQ(_wrec, nullptr);          // the dialog closed again
+    crit_hook = nullptr;
+}
+
+TEST(CritError, MessagesByCode)
+{
+    const struct { int code; const char *text; } cases[] = {
+        { 0, "Disk is write protected" }, { 2, "Error - Disk Drive Not Ready" },
+        { 3, "Error - Invalid Disk Command" }, { 4, "Error - Invalid Data on Disk" },
+        { 6, "Error - Disk Drive Seek Error" }, { 7, "Error - Unknown Media Type" },
+        { 8, "Error - Sector Not Found" }, { 10, "Error Writing to Disk" },
+        { 11, "Error Reading Data from Disk" },
+        { 12, "Error - General Disk Read/Write Failure" },
+        { 1, "Error Reading or Writing to Disk" }, { 5, "Error Reading or Writing to Disk" },
+        { 9, "Error Reading or Writing to Disk" }, { 13, "Error Reading or Writing to Disk" },
+    };
+    for (const auto &c : cases)
+        EXPECT_STREQ(crit_message(c.code), c.text) << c.code;
+}
+
+TEST(CritError, OtherDevicesGetNoWindowAndFail)
+{
+    headless_start();
+    EXPECT_EQ(crit_error(2, 0x8000), 0);
+    EXPECT_EQ(crit_error(2, 0xA000), 0);
+    EXPECT_EQ(_wrec, nullptr);
+    EXPECT_EQ(hl_waits(), 0);
+    clock_virtual(false);
+}
+
+}  // namespace
