@@ -150,8 +150,19 @@ static std::string pty_reply(int fd, int ms)
 
 TEST(MetersimPty, AnswersOnItsPseudoTerminal)
 {
-    const char *bin = getenv("METERSIM_BIN");
-    if (!bin) GTEST_SKIP() << "METERSIM_BIN not set (ctest sets it)";
+    // METERSIM_BIN, else the simulator built beside this test.
+    std::string exe;
+    if (const char *env = getenv("METERSIM_BIN")) exe = env;
+    if (exe.empty()) {
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n > 0) {
+            exe.assign(self, (size_t)n);
+            exe = exe.substr(0, exe.rfind('/')) + "/metersim";
+        }
+    }
+    if (access(exe.c_str(), X_OK) != 0) GTEST_SKIP() << "no metersim executable at " << exe;
+    const char *bin = exe.c_str();
     char logname[] = "/tmp/metersim_log_XXXXXX";
     int lfd = mkstemp(logname);
     ASSERT_GE(lfd, 0);
