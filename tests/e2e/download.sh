@@ -1,0 +1,60 @@
+# Downloading 250 readings in a real terminal from metersim on a pty: the counter
+# reaches 251, the data menu opens, and the meter heard the commands in order.
+source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
+: "${GLYMARK_BIN:?GLYMARK_BIN is not set}"
+: "${METERSIM_BIN:?METERSIM_BIN is not set}"
+
+SIM_PID=""
+stop_sim() { [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null; wait "$SIM_PID" 2>/dev/null; SIM_PID=""; }
+trap 'stop_sim; _e2e_cleanup' EXIT
+
+printf 'baud = 9600\nlanguage = 2\n' > "$E2E_TMP/meter.scn"
+"$METERSIM_BIN" -s "$E2E_TMP/meter.scn" --readings 250 -l "$E2E_TMP/meter.log" \
+    > "$E2E_TMP/sim.out" 2>"$E2E_TMP/sim.err" &
+SIM_PID=$!
+for (( i = 0; i < 50; i++ )); do
+    SIM_PATH="$(head -n 1 "$E2E_TMP/sim.out" 2>/dev/null)"
+    [ -n "$SIM_PATH" ] && break
+    sleep 0.1
+done
+[ -n "$SIM_PATH" ] || e2e_fail "metersim gave no pty path: $(cat "$E2E_TMP/sim.err")"
+
+e2e_start env GLYMARK_PORTS="$SIM_PATH" -- "$GLYMARK_BIN"
+e2e_wait_text "or ESCAPE to exit the program."
+e2e_keys Enter
+e2e_wait_text "MAIN MENU"
+e2e_keys d
+e2e_wait_text "METER is attached, or Escape to abort"
+e2e_keys 1
+e2e_wait_text "Press any key to start" 30
+e2e_expect_at 6 29 "  Download METER Data  "
+e2e_keys Enter
+e2e_wait_text "Readings Received"
+# The counter stands at inside row 5, column 11 of the window at rows 6-16, columns
+# 17-62. The window is cleared the moment the last line is in, so a person (and this
+# script, looking every tenth of a second) sees it climb to the last few; the exact
+# final 251 is checked by the scenario test on the virtual clock.
+best=0
+for (( i = 0; i < 400; i++ )); do
+    n="$(e2e_text_at 12 29 3 | tr -d ' ')"
+    [[ "$n" =~ ^[0-9]+$ ]] && (( n > best )) && best=$n
+    e2e_screen | grep -qF "Display METER Data" && break
+    sleep 0.1
+done
+(( best >= 240 && best <= 251 )) || e2e_fail "the counter climbed only to $best"
+echo "counter seen up to $best"
+e2e_wait_text "Display METER Data" 20
+
+# The meter heard: language query, English, clock, dump, its own language back.
+want=$'DMSL?\nDMSL0\nDMF\nDMP\nDMSL2'
+got="$(grep -E '^DM' "$E2E_TMP/meter.log" | head -n 5)"
+[ "$got" = "$want" ] || e2e_fail "meter heard: $(tr '\n' ' ' <<< "$got")"
+
+e2e_keys Escape
+e2e_wait_text "saved to disk yet"
+e2e_keys Escape
+e2e_wait_text "MAIN MENU"
+e2e_keys x
+e2e_expect_exit 0
+e2e_check_restored
+e2e_pass
