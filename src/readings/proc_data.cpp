@@ -51,9 +51,12 @@ unsigned char in_line(const Line &l, int i)
     return i >= l.start && i < l.end ? dump_buff[i] : 0;
 }
 
-// The line's checksum test on a copy, so that the test sees only received data.
+// The line's checksum test. Near the end of the data it runs on a copy, so that it
+// sees only received data even in a buffer that has no zero byte.
 int line_cksum(int start)
 {
+    if (start + 88 < data_end)
+        return val_cksum(reinterpret_cast<const char *>(dump_buff) + start);
     char copy[89];
     int n = 0;
     while (n < 88 && start + n < data_end) {
@@ -244,9 +247,9 @@ void proc_data(void)
 {
     // The received data ends at its zero byte; a buffer without one ends at its last
     // byte, which is then never read.
-    data_end = 0;
-    while (data_end < (int)sizeof dump_buff - 1 && dump_buff[data_end] != 0)
-        data_end++;
+    const void *zero = memchr(dump_buff, 0, sizeof dump_buff - 1);
+    data_end = zero ? (int)(static_cast<const unsigned char *>(zero) - dump_buff)
+                    : (int)sizeof dump_buff - 1;
 
     if (line_cksum(0) != 0) {
         invalid_header_box();
