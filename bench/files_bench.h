@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/kit.h"
 #include "readings/table.h"
 
 namespace bench {
@@ -25,8 +26,12 @@ inline std::deque<uint16_t> keys;
 
 inline void flush(void) {}
 inline void bell(void) {}
-inline bool poll(ConEvent *ev, int)
+// Keys go only to a blocking wait: a look at the keyboard (timeout 0) finds none, so a
+// dialog that empties the keyboard first does not eat the script.
+inline bool poll(ConEvent *ev, int timeout_ms)
 {
+    if (timeout_ms == 0)
+        return false;
     ev->type = ConEvent::KEY;
     ev->key = KEY_ESC;
     if (!keys.empty()) {
@@ -47,6 +52,7 @@ inline std::filesystem::path enter_tmpdir(void)
     std::filesystem::current_path(tmpl);
     console_use(&script_console);
     clock_virtual(true);
+    _wesc = 1;                              // as the program sets it at start-up
     return tmpl;
 }
 
@@ -56,19 +62,30 @@ inline void leave_tmpdir(const std::filesystem::path &dir)
     std::filesystem::remove_all(dir);
 }
 
+// Text at a position of a blank-filled line.
+inline void put_at(std::string &s, size_t pos, const char *text)
+{
+    s.replace(pos, strlen(text), text);
+}
+
 // A 250-record mg/dL data file image: header text and records, 18,595 bytes.
 inline std::string file_image(void)
 {
-    std::string s = "  DATE: 05/19/93   TIME: 08:31:00 AM   NAME: JANE DOE                 "
-                    "\r\n  UNITS: MG/DL     CHK MIN:   75    CHK MAX:  160    SER NO: 123456789"
-                    "\r\n           MIN VAL: 60      MAX VAL: 300     AVG VAL: 150   \r\n\r\n"
-                    "DAY    DATE       TIME      VALUE  EVENT   FLAGS          NOTES\r\n"
-                    "---    ----       ----      -----  -----  -------  --------------------\r\n";
+    std::string h(345, ' ');
+    put_at(h, 0, "  DATE: 05/19/93   TIME: 08:31:00 AM   NAME: JANE DOE");
+    put_at(h, 70, "\r\n  UNITS: MG/DL     CHK MIN:   75    CHK MAX:  160    SER NO: 123456789");
+    put_at(h, 142, "\r\n           MIN VAL: 60      MAX VAL: 300     AVG VAL: 150");
+    put_at(h, 203, "\r\n\r\nDAY    DATE       TIME      VALUE  EVENT   FLAGS          NOTES\r\n");
+    put_at(h, 272, "---    ----       ----      -----  -----  -------  --------------------\r\n");
+    std::string s = h;
     for (int i = 0; i < 250; i++) {
-        char rec[80];
-        snprintf(rec, sizeof rec, "WED  05/%02d/93  08:%02d:00 AM   %4d    0                        "
-                 "                 \r\n", 1 + i % 28, i % 60, 60 + i);
-        s.append(rec, 73);
+        std::string r(73, ' ');
+        char f[40];
+        snprintf(f, sizeof f, "WED  05/%02d/93  08:%02d:00 AM   %4d    0", 1 + i % 28, i % 60,
+                 60 + i);
+        put_at(r, 0, f);
+        put_at(r, 71, "\r\n");
+        s += r;
     }
     return s;
 }

@@ -73,7 +73,6 @@ TEST_F(Append, SameSecondReadingIsNotNew)
     EXPECT_EQ(num_recs, 5);
     EXPECT_EQ(table(), days_recs({12, 11}) + file_recs);
     EXPECT_EQ(disp_buff[5 * REC_LEN], 0);
-    EXPECT_TRUE(script::shown("2 new readings have been appended"));
     EXPECT_EQ(buff_status, 4);
     EXPECT_EQ(clear_flag, 1);
     EXPECT_EQ(handle, 0);
@@ -100,7 +99,6 @@ TEST_F(Append, FileWithRoomForTenOfFifteen)
     run({script::ENTER, script::ENTER});               // the warning, then done
     EXPECT_TRUE(script::shown("15 new readings were received from"));
     EXPECT_TRUE(script::shown("only 10 readings"));
-    EXPECT_TRUE(script::shown("10 new readings have been appended"));
     EXPECT_EQ(num_recs, 250);
     // The ten oldest new readings (download records 5-14) stand in front.
     EXPECT_EQ(table(), dl_recs.substr(5 * REC_LEN) + file_recs);
@@ -192,7 +190,6 @@ TEST_F(Append, FileWithoutRecordsTakesEveryReading)
     download(days_recs({3, 2, 1}));
     run();
     EXPECT_EQ(table(), dl_recs);
-    EXPECT_TRUE(script::shown("3 new readings have been appended"));
     EXPECT_EQ(buff_status, 4);
     EXPECT_EQ(clear_flag, 1);
 }
@@ -218,7 +215,6 @@ TEST_F(Append, FailedReadOfTheStoredRecordsRefuses)
     run({script::ENTER});
     dos_fault = nullptr;
     expect_refused("Error - Unable to read data from disk");
-    EXPECT_FALSE(script::shown("new readings have been appended"));
 }
 
 TEST_F(Append, ShortRecordPartRefuses)

@@ -166,6 +166,7 @@ TEST_F(ReadFile, FailuresLeaveTheStateAlone)
 TEST_F(ReadFile, NoDataFiles)
 {
     put("NOTES.TXT", "x");
+    buff_status = 0;
     script::keys = {script::ENTER};
     read_file();
     EXPECT_TRUE(script::shown("No METER data files found"));
