@@ -6,6 +6,7 @@
 
 #include "link/link.h"
 #include "link/port.h"
+#include "headless.h"
 #include "link_fake_meter.h"
 #include "settings/meter_query.h"
 
@@ -15,6 +16,7 @@ class Query : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        headless_start();                // the retry box gets Escape from it
         fake::reset();
         serial_use(&fake::port);
         init_proc = 0;

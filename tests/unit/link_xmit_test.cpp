@@ -6,6 +6,7 @@
 
 #include "link/link.h"
 #include "link/port.h"
+#include "headless.h"
 #include "link_fake_meter.h"
 #include "platform/clock.h"
 
@@ -15,6 +16,7 @@ class Xmit : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        headless_start();                // the retry box gets Escape from it
         fake::reset();
         serial_use(&fake::port);
         init_proc = 0;
@@ -106,8 +108,9 @@ TEST_F(Xmit, ReceiveTimeoutCountsSeventyFiveTicksPerAttempt)
     uint32_t t0 = bios_ticks();
     EXPECT_EQ(xmit_str("DMZ"), 2);
     uint32_t gone = ticks_since(t0);
-    EXPECT_GE(gone, 3u * 75u);
-    EXPECT_LE(gone, 3u * 75u + 3u);
+    // Three waits of 75 ticks, then the retry box, whose key wait pauses 500 ms (9 ticks).
+    EXPECT_GE(gone, 3u * 75u + 9u);
+    EXPECT_LE(gone, 3u * 75u + 9u + 3u);
 }
 
 TEST_F(Xmit, TimeoutAcrossMidnightStillLastsItsTicks)
