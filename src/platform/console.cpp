@@ -2,10 +2,21 @@
 #include "platform/console.h"
 
 static void null_flush(void) {}
-static bool null_poll(ConEvent *ev, int) { ev->type = ConEvent::NONE; return false; }
+
+// With no console there is no one to answer: every wait is answered at once with
+// Escape, so a dialog or menu cancels instead of waiting (or spinning) for ever.
+static bool null_poll(ConEvent *ev, int timeout_ms)
+{
+    if (timeout_ms == 0) {
+        ev->type = ConEvent::NONE;
+        return false;
+    }
+    *ev = { ConEvent::KEY, 0x011B, 0, 0, 0 };
+    return true;
+}
+
 static void null_bell(void) {}
 
-// No screen and no keys: waits return at once, so nothing can block on it.
 static const ConsoleOps null_console = { null_flush, null_poll, null_bell, false };
 
 const ConsoleOps *console = &null_console;

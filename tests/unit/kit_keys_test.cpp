@@ -3,6 +3,7 @@
 
 #include "headless.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/kit.h"
 
 static int hook_calls;
@@ -108,4 +109,13 @@ TEST(KitKeysDeath, StuckFlowAbortsLoudly)
         headless_start();
         for (;;) getkey();
     }, "empty script");
+}
+
+TEST(KitNullConsole, WaitsEndWithEscapeInsteadOfHanging)
+{
+    console_use(nullptr);
+    EXPECT_EQ(kbready(), 0);
+    EXPECT_EQ(getkey(), HK_ESC);
+    kbwait(-1);
+    EXPECT_EQ(getkey(), HK_ESC);
 }
