@@ -29,10 +29,10 @@ protected:
     HdrSpec dl_spec{.min = "95", .max = "250", .avg = "120"};
     std::string file_recs, dl_recs;
 
-    void file(const std::string &recs, HdrSpec spec = HdrSpec{.min = "102", .max = "99"})
+    void file(const std::string &recs, HdrSpec hs = HdrSpec{.min = "102", .max = "99"})
     {
         file_recs = recs;
-        put("DIARY.DAT", make_header(spec) + recs);
+        put("DIARY.DAT", make_header(hs) + recs);
     }
     void download(const std::string &recs)
     {

@@ -12,7 +12,7 @@ struct HdrSpec {
     std::string date = "05/19/93";
     bool day_first = false;
     bool clock12 = true;
-    std::string min, max, avg;          // statistic texts, written as the program does
+    std::string min = "", max = "", avg = "";   // statistic texts, as the program writes them
     std::string name = "JANE DOE";
 };
 
