@@ -176,6 +176,12 @@ TEST_F(Shell, PatientNameIsSavedPaddedAndReadBackOnTheNextPass)
     for (int i = 0; i < 8; i++) hl_key(HK_DEL);
     hl_text("Ann Smith");
     hl_key(HK_ENTER);
+    bool told = false;
+    hl_watch_flushes([&] {
+        std::string msg = "Patient name has been updated";
+        int col = 40 - (int)msg.size() / 2;
+        if (hl_cells(14, col, (int)msg.size()) == msg && hl_attr(14, col) == 0x5F) told = true;
+    });
     hl_on_wait([&] {                               // back at the menu after the pause
         saved_seen = read_record() == padded("Ann Smith");
         reread = memcmp(pat_name, padded("Ann Smith").data(), 26) == 0;
@@ -184,6 +190,7 @@ TEST_F(Shell, PatientNameIsSavedPaddedAndReadBackOnTheNextPass)
     glymark_main();
     EXPECT_TRUE(dialog_seen);
     EXPECT_TRUE(saved_seen);
+    EXPECT_TRUE(told);
     EXPECT_TRUE(reread);
     EXPECT_EQ(read_record().size(), 26u);
 }
@@ -217,10 +224,16 @@ TEST_F(Shell, FailedWriteSaysSoAndTheNextPassRestoresTheStoredName)
     for (int i = 0; i < 6; i++) hl_key(HK_DEL);
     hl_text("NEW");
     hl_key(HK_ENTER);
-    bool restored = false;
+    bool restored = false, told = false;
     hl_on_wait([&] { restored = memcmp(pat_name, padded("STORED").data(), 26) == 0; });
     hl_text("X");
+    hl_watch_flushes([&] {            // the message stands through the pause
+        std::string msg = "Eror - Patient name has not been saved";
+        int col = 40 - (int)msg.size() / 2;    // centred in the dialog, inside row 8
+        if (hl_cells(14, col, (int)msg.size()) == msg && hl_attr(14, col) == 0x4F) told = true;
+    });
     glymark_main();
+    EXPECT_TRUE(told);
     EXPECT_TRUE(restored);
     EXPECT_EQ(read_record(), padded("STORED"));
 }

@@ -31,7 +31,13 @@ constexpr uint64_t IDLE_LIMIT_US = 10000000;
 ConEvent key_event(uint16_t k) { return { ConEvent::KEY, k, 0, 0, 0 }; }
 ConEvent mouse_event(int b, int x, int y) { return { ConEvent::MOUSE, 0, b, x, y }; }
 
-void hl_flush() { flushes++; }
+std::function<void()> flush_watch;   // sees every flush (pauses show the screen too)
+
+void hl_flush()
+{
+    flushes++;
+    if (flush_watch) flush_watch();
+}
 void hl_bell() { bells++; }
 
 bool give_escape(ConEvent *ev)
@@ -115,6 +121,7 @@ void headless_start(bool mouse)
     script.clear();
     ahead.clear();
     bells = flushes = waits = auto_esc = 0;
+    flush_watch = nullptr;
     idle_us = 0;
     ops.has_mouse = mouse;
     console_use(&ops);
@@ -228,6 +235,7 @@ std::string hl_window_text(void)
 CursorShape hl_cursor(void) { return hw_cursor; }
 int hl_bells(void) { return bells; }
 int hl_flushes(void) { return flushes; }
+void hl_watch_flushes(std::function<void()> fn) { flush_watch = std::move(fn); }
 int hl_waits(void) { return waits; }
 int hl_auto_escapes(void) { return auto_esc; }
 int hl_script_left(void) { return (int)script.size(); }

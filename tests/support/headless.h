@@ -49,6 +49,9 @@ CursorShape hl_cursor(void);
 // Counters.
 int hl_bells(void);
 int hl_flushes(void);
+// Runs fn on every flush, until headless_start or a call with nullptr: what a pause
+// (delay) shows, such as a transient confirmation, can be seen there.
+void hl_watch_flushes(std::function<void()> fn);
 int hl_waits(void);                                // blocking waits seen
 int hl_auto_escapes(void);
 int hl_script_left(void);                          // steps not yet handed out
