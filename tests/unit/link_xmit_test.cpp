@@ -45,6 +45,26 @@ TEST_F(Xmit, GoodReplyIsLeftInTheBufferWithAZeroAfterIt)
     EXPECT_EQ(rec_buff_ind, r.size());
     EXPECT_EQ(std::string((const char *)msg_buff), r);
     EXPECT_EQ(sent("DMF"), 1);
+    EXPECT_EQ(buff_select, 1);
+    EXPECT_EQ(rec_trap, 1);              // one reply line wanted
+}
+
+// A command after a download goes back to the reply buffer with one line wanted, and
+// the receive state starts afresh: nothing of the dump counts toward the reply.
+TEST_F(Xmit, ShortCommandAfterTheDumpUsesTheReplyBufferAgain)
+{
+    fake::on("DMP", "P 001\rR1\r");
+    ASSERT_EQ(xmit_str("DMP"), 0);
+    for (int i = 0; i < 5 && rec_msg < 2; i++) link_pump(100000);
+    ASSERT_EQ(rec_msg, 2);
+    std::string r = fake::line_of("DMSL2");
+    fake::on("DMSL2", r);
+    EXPECT_EQ(xmit_str("DMSL2"), 0);
+    EXPECT_EQ(buff_select, 1);
+    EXPECT_EQ(rec_trap, 1);
+    EXPECT_EQ(rec_msg, 1);
+    EXPECT_EQ(rec_buff_ind, r.size());
+    EXPECT_EQ(std::string((const char *)msg_buff), r);
 }
 
 // Statuses after three failed attempts with the retry box answered by Escape (the box
@@ -129,6 +149,7 @@ TEST_F(Xmit, DumpCommandSwitchesToTheDumpBufferWithoutChecksum)
     fake::on("DMP", "P 002 no checksum here\rline one\r");
     EXPECT_EQ(xmit_str("DMP"), 0);
     EXPECT_EQ(buff_select, 2);
+    EXPECT_EQ(rec_trap, 251);            // the header and up to 250 readings
     EXPECT_GE(rec_msg, 1);
     EXPECT_EQ(std::string((const char *)dump_buff, 23), "P 002 no checksum here\r");
     EXPECT_EQ(sent("DMP"), 1);
