@@ -49,8 +49,9 @@ static int write_data(int h)
     return SAVED;
 }
 
-// The name loop. Returns the handle of the file to write (a new file, or for a file
-// that is replaced a temporary one beside it, named in tmp) or 0 when nothing is saved.
+// The name loop. Returns the handle of the file to write (a new file; for a file that
+// is replaced a temporary one beside it, named in tmp, or failing that the old file
+// truncated) or 0 when nothing is saved.
 static int choose_file(bool *replacing, char *tmp)
 {
     for (;;) {
@@ -87,7 +88,17 @@ static int choose_file(bool *replacing, char *tmp)
                 *replacing = true;
                 return h;
             }
-            // Cannot write beside it (read-only file or directory): an ordinary error.
+            // No temporary file beside it (the directory cannot be written): the file
+            // itself is opened with truncation, as a plain overwrite does. When that
+            // fails too (a read-only file), nothing is written and the dialog ends
+            // without a message.
+            *replacing = false;
+            if (dos_errno == EACCES || dos_errno == EPERM) {
+                h = dos_open_trunc(file_name);
+                if (h > 0)
+                    return h;
+            }
+            return 0;
         }
         if (!red_box(7, 19, 14, 61, {{1, "Error Opening File"},
                                      {3, "Press any key to retry"},

@@ -1,6 +1,7 @@
 // save_file: the proposed name, the name field, replacing a file safely, and the
 // failures of a full disk, a failed write and a directory that cannot be written.
 #include <cerrno>
+#include <sys/stat.h>
 
 #include "files/datafile.h"
 #include "files_console.h"
@@ -218,7 +219,6 @@ int no_write_access(int op, size_t *)
 
 TEST_F(SaveFile, DirectoryThatCannotBeWrittenIsAnOrdinaryError)
 {
-    put("OLD.DAT", "old contents");
     dos_fault = no_write_access;
     // A new name: the retry question; a key goes back to the field, Escape ends.
     download(3);
@@ -228,15 +228,47 @@ TEST_F(SaveFile, DirectoryThatCannotBeWrittenIsAnOrdinaryError)
     EXPECT_TRUE(script::shown("Press any key to retry"));
     EXPECT_EQ(script::dry, 0);
     EXPECT_EQ(buff_status, 1);
-    // An existing name: no temporary file can be made beside it.
-    script::shots.clear();
+    EXPECT_TRUE(entries().empty());
+}
+
+int no_temp_file(int op, size_t *)
+{
+    return op == DF_TEMP ? EACCES : 0;
+}
+
+TEST_F(SaveFile, OverwriteWithoutATemporaryFile)
+{
+    // No temporary file can be made beside it: the old file itself is truncated and
+    // written, as a plain overwrite does.
+    put("OLD.DAT", "old contents");
+    download(3);
+    dos_fault = no_temp_file;
     script::type("OLD     ");
-    script::keys.insert(script::keys.end(), {script::ENTER, script::ENTER, script::ESC});
+    script::keys.insert(script::keys.end(), {script::ENTER, script::ENTER});
     save_file();
-    EXPECT_TRUE(script::shown("Error Opening File"));
-    EXPECT_EQ(get("OLD.DAT"), "old contents");
-    EXPECT_EQ(buff_status, 1);
+    EXPECT_EQ(get("OLD.DAT"), hdr + table_of(3));
+    EXPECT_EQ(buff_status, 2);
+    EXPECT_FALSE(script::shown("Error Opening File"));
     EXPECT_EQ(script::dry, 0);
+}
+
+TEST_F(SaveFile, ReadOnlyFileIsNotReplacedAndNothingIsShown)
+{
+    // The overwrite cannot open the file: nothing is written and the dialog ends
+    // without a message (no retry question, no error box).
+    put("OLD.DAT", "old contents");
+    chmod("OLD.DAT", 0444);
+    download(3);
+    script::type("OLD     ");
+    script::keys.insert(script::keys.end(), {script::ENTER, script::ENTER});
+    save_file();
+    EXPECT_TRUE(script::shown("File Name already exists"));
+    EXPECT_FALSE(script::shown("Error Opening File"));
+    EXPECT_FALSE(script::shown("Data has not been saved !"));
+    EXPECT_EQ(script::dry, 0);                          // no wait after the question
+    EXPECT_EQ(get("OLD.DAT"), "old contents");
+    EXPECT_EQ(entries(), std::vector<std::string>{"OLD.DAT"});
+    EXPECT_EQ(buff_status, 1);
 }
 
 }  // namespace
