@@ -245,6 +245,75 @@ e2e_expect_attr()
     done
 }
 
+# e2e_attr_row ROW - the attribute bytes of all 80 cells of the row, as two hex digits
+# each, separated by blanks (one capture, the same reading as e2e_attr).
+e2e_attr_row()
+{
+    local line col=0 i=0 n seq p fg=7 bg=0 bold=0 blink=0 c f out=""
+    local -a ps
+    local ibm=(0 4 2 6 1 5 3 7)
+    line="$(LC_ALL=C.UTF-8 e2e_cells "$1")"
+    local LC_ALL=C.UTF-8
+    n=${#line}
+    while (( i < n && col < 80 )); do
+        c="${line:i:1}"
+        if [ "$c" = $'\e' ] && [ "${line:i+1:1}" = "[" ]; then
+            seq=""; i=$(( i + 2 ))
+            while (( i < n )) && [[ "${line:i:1}" != [A-Za-z] ]]; do seq+="${line:i:1}"; i=$(( i + 1 )); done
+            if [ "${line:i:1}" = m ]; then
+                IFS=';:' read -r -a ps <<< "${seq:-0}"
+                local k=0
+                while (( k < ${#ps[@]} )); do
+                    p="${ps[k]:-0}"
+                    case "$p" in
+                        0) fg=7; bg=0; bold=0; blink=0 ;;
+                        1) bold=1 ;;
+                        5) blink=1 ;;
+                        22) bold=0 ;;
+                        25) blink=0 ;;
+                        39) fg=7 ;;
+                        49) bg=0 ;;
+                        3[0-7]) fg=${ibm[p-30]} ;;
+                        4[0-7]) bg=${ibm[p-40]} ;;
+                        9[0-7]) fg=$(( ${ibm[p-90]} + 8 )) ;;
+                        10[0-7]) bg=${ibm[p-100]} ;;
+                        38|48)
+                            if [ "${ps[k+1]:-}" = 5 ]; then
+                                local v=${ps[k+2]:-0} m
+                                if (( v < 8 )); then m=${ibm[v]}; elif (( v < 16 )); then m=$(( ${ibm[v-8]} + 8 )); else m=7; fi
+                                if [ "$p" = 38 ]; then fg=$m; else bg=$(( m & 7 )); fi
+                                k=$(( k + 2 ))
+                            fi ;;
+                    esac
+                    k=$(( k + 1 ))
+                done
+            fi
+            i=$(( i + 1 ))
+            continue
+        fi
+        f=$fg
+        (( bold && f < 8 )) && f=$(( f + 8 ))
+        out+="$(printf '%02X' $(( (blink << 7) | (bg << 4) | f ))) "
+        col=$(( col + 1 )); i=$(( i + 1 ))
+    done
+    printf '%s\n' "${out% }"
+}
+
+# e2e_expect_screen TEXTFILE ATTRFILE - the whole screen, cell for cell: TEXTFILE holds
+# 25 lines of 80 characters, ATTRFILE 25 lines of 80 blank-separated hex attributes.
+e2e_expect_screen()
+{
+    local r want got
+    for (( r = 0; r < 25; r++ )); do
+        want="$(sed -n "$(( r + 1 ))p" "$1")"
+        got="$(e2e_text_at "$r" 0 80)"
+        [ "$got" = "$want" ] || e2e_fail "row $r: expected \"$want\", got \"$got\""
+        want="$(sed -n "$(( r + 1 ))p" "$2")"
+        got="$(e2e_attr_row "$r")"
+        [ "$got" = "$want" ] || e2e_fail "attributes of row $r: expected $want, got $got"
+    done
+}
+
 # e2e_flag NAME - a tmux pane flag: alternate_on, cursor_flag, mouse_any_flag ...
 e2e_flag() { e2e_tmux display -p -t e2e "#{$1}"; }
 
