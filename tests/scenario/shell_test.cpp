@@ -257,9 +257,17 @@ TEST_F(Shell, NameOfTheWrongLengthCannotBeEditedAndIsWrittenBackUnchanged)
     std::string rec = std::string("BOB") + '\0' + std::string(21, ' ') + '\0';
     write_record(rec);
     hl_key(HK_ENTER);
+    bool told = false;
+    hl_watch_flushes([&] {            // the unchanged record counts as saved
+        std::string msg = "Patient name has been updated";
+        int col = 40 - (int)msg.size() / 2;
+        if (hl_cells(14, col, (int)msg.size()) == msg && hl_attr(14, col) == 0x5F) told = true;
+    });
     hl_text("U");                      // the field cannot be defined: no key is read
     hl_text("X");
     glymark_main();
+    hl_watch_flushes(nullptr);
+    EXPECT_TRUE(told);
     EXPECT_EQ(read_record(), rec);
     EXPECT_EQ(hl_auto_escapes(), 0);
 }
@@ -292,6 +300,93 @@ TEST_F(Shell, LeavingWarningAfterAnAppendOffersToEraseTheMeter)
     EXPECT_TRUE(sim_meter().log().empty());        // nothing was sent to the meter
     EXPECT_EQ(hl_auto_escapes(), 0);
     sim_serial_stop();
+}
+
+// The warning comes only for a saved table whose append the meter still holds; Escape
+// on it leaves without a word to the meter.
+TEST_F(Shell, LeavingWarningOnlyAfterAnUnerasedAppendAndEscapeLeavesAtOnce)
+{
+    const struct { int status, flag; bool warned; } cases[] = {
+        { 2, 1, true }, { 2, 0, false }, { 4, 1, false }, { 1, 1, false }, { 3, 0, false },
+    };
+    for (const auto &k : cases) {
+        headless_start();
+        bool warned = false;
+        hl_watch_flushes([&] {
+            if (hl_row(7).find("Warning - METER data has been") != std::string::npos)
+                warned = true;
+        });
+        hl_key(HK_ENTER);
+        hl_on_wait([&] { buff_status = k.status; clear_flag = k.flag; });
+        hl_text("X");
+        if (k.warned) hl_key(HK_ESC);              // Escape on the warning
+        glymark_main();
+        hl_watch_flushes(nullptr);
+        EXPECT_EQ(warned, k.warned) << k.status << "/" << k.flag;
+        EXPECT_EQ(hl_script_left(), 0) << k.status << "/" << k.flag;
+        EXPECT_EQ(hl_auto_escapes(), 0) << k.status << "/" << k.flag;
+        EXPECT_EQ(_wrec, nullptr);                 // every window closed again
+    }
+}
+
+// 'V' opens its own full-screen window with the settings title centred in the border.
+TEST_F(Shell, SettingsChoiceOpensItsTitledWindow)
+{
+    const std::string title = "  View/Change Device Settings  ";
+    bool seen = false;
+    hl_watch_flushes([&] {
+        if (hl_cells(0, 40 - (int)title.size() / 2, (int)title.size()) == title &&
+            hl_attr(0, 40 - (int)title.size() / 2) == 0x1F && vram[0][0].ch == 0xDA)
+            seen = true;
+    });
+    hl_key(HK_ENTER);
+    hl_text("V");
+    hl_on_wait([&] {});                            // whatever the connection asks: Escape
+    hl_key(HK_ESC);
+    glymark_main();
+    hl_watch_flushes(nullptr);
+    EXPECT_TRUE(seen);
+}
+
+// The dialog's window, colours and lines, and its key: the keyboard only.
+TEST(CritError, WindowTextsAndKeyboardOnly)
+{
+    headless_start(true);
+    ASSERT_TRUE(msinit());
+    bool checked = false;
+    hl_on_wait([&] {
+        EXPECT_EQ(vram[7][21].ch, 0xDA);           // rows 7-14, columns 21-59
+        EXPECT_EQ(vram[14][59].ch, 0xD9);
+        EXPECT_EQ(vram[7][21].attr, 0x4F);
+        EXPECT_EQ(vram[6][21].ch, ' ');            // nothing above it
+        // Window row r is screen row 8 + r; inside from column 22, 37 wide: a text
+        // starts at 22 + 18 - len / 2.
+        const struct { int row; const char *text; } lines[] = {
+            { 9, "Error - Disk Drive Not Ready" }, { 11, "Hit any key to retry," },
+            { 12, "or Escape to cancel operation" },
+        };
+        for (const auto &l : lines) {
+            int col = 22 + 18 - (int)strlen(l.text) / 2;
+            EXPECT_EQ(hl_cells(l.row, col, (int)strlen(l.text)), l.text);
+            EXPECT_EQ(hl_attr(l.row, col), 0x4F);
+        }
+        EXPECT_EQ(hl_attr(13, 30), 0x4F);          // the inside is red
+        checked = true;
+    });
+    hl_click(12, 40, 0);                           // a left click is no key here
+    hl_key(HK_ESC);
+    EXPECT_EQ(crit_error(2, 0x0001), 0);           // cancelled by Escape, not retried
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(_wrec, nullptr);
+    EXPECT_EQ(hl_script_left(), 0);
+
+    hl_typeahead(hl_code('q'));                    // typed before the dialog: flushed
+    hl_click(12, 40, 2);                           // a right click is no Escape either
+    hl_text("r");
+    EXPECT_EQ(crit_error(0x0B, 0x0000), 1);        // retried by the key
+    EXPECT_EQ(hl_script_left(), 0);
+    EXPECT_EQ(hl_auto_escapes(), 0);
+    clock_virtual(false);
 }
 
 // The disk-error dialog around a file call: a key retries, Escape fails the call.
