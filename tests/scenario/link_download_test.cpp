@@ -173,6 +173,47 @@ TEST_F(Download, NotConnectedAndNoMeterDoesNothing)
     EXPECT_TRUE(tap::seen("Error - No serial communications ports detected"));
 }
 
+// The lines wanted come from the count at the header's second byte (blanks skipped)
+// plus one for the header, kept in 8 bits.
+TEST_F(Download, LinesWantedComeFromTheHeaderInEightBits)
+{
+    const struct { const char *count; int sent; uint8_t trap; bool empty_box; } cases[] = {
+        { "  3", 3, 4, false },
+        { "003", 3, 4, false },
+        { "257", 1, 2, false },              // 258 in 8 bits
+        { "256", 0, 1, true },               // 257 in 8 bits: taken for an empty meter
+        { "511", 0, 0, false },              // 512 in 8 bits: nothing more is waited for
+    };
+    for (const auto &k : cases) {
+        SetUp();
+        std::string hdr = std::string("P") + k.count + ",\"GLY123456\"";
+        dump({ { 0, fake::line_of(hdr) + readings(0, k.sent) } });
+        // The language command at the end resets rec_trap; look while the dump is in.
+        int trap = -1;
+        hl_watch_flushes([&] { if (buff_select == 2) trap = rec_trap; });
+        hl_key(HK_ENTER);
+        download_data();
+        EXPECT_EQ(trap, k.trap) << k.count;
+        EXPECT_FALSE(tap::seen("Error - Timeout on download")) << k.count;
+        EXPECT_EQ(tap::seen("No Meter data to download"), k.empty_box) << k.count;
+        EXPECT_EQ(fake::log.back(), "DMSL2") << k.count;
+    }
+}
+
+// A dump that proc_data refuses ends without "Processing Complete", in the error text.
+TEST_F(Download, RefusedDumpEndsInTheErrorText)
+{
+    dump({ { 0, fake::line_of("P 002,\"GLY123456\"", 1) + readings(0, 2) } });
+    hl_key(HK_ENTER);
+    download_data();
+    EXPECT_TRUE(tap::seen("Download Complete"));
+    EXPECT_TRUE(tap::seen("Error - Invalid Download Header"));
+    EXPECT_FALSE(tap::seen("Processing Complete"));
+    EXPECT_TRUE(tap::seen("Error Downloading METER Data"));
+    EXPECT_EQ(buff_status, 0);
+    EXPECT_EQ(fake::log.back(), "DMSL2");
+}
+
 class Erase : public Download {};
 
 TEST_F(Erase, EscapeAtEitherConfirmationSendsNothing)
