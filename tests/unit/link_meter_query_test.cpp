@@ -127,6 +127,36 @@ TEST_P(ClockReply, BuildsTheClockCommand)
 
 INSTANTIATE_TEST_SUITE_P(Table, ClockReply, ::testing::ValuesIn(clocks));
 
+// The clock goes into the settings window at column 63 of rows 1, 5 and 9, in bright
+// white on black, each field no longer than its width; the text attribute goes back to
+// bright white on blue. A failed reading leaves the screen alone.
+TEST_F(Query, ClockIsWrittenIntoTheSettingsWindow)
+{
+    wopen(0, 0, 24, 79, 0, 0x1F, 0x1F);
+    fake::on("DMF", clock_reply("05/19/93", "10:20:30 AMxyz"));
+    fake::on("DMF", "");
+    date_format = 0;
+    time_format = 0;
+    disp_time();
+    const struct { int row; const char *text; } fields[] = {
+        { 1, "MON" }, { 5, "05/19/93" }, { 9, "10:20:30 AM" },
+    };
+    for (const auto &f : fields) {
+        int len = (int)strlen(f.text);
+        EXPECT_EQ(hl_cells(f.row + 1, 64, len), f.text);
+        for (int i = 0; i < len; i++) EXPECT_EQ(hl_attr(f.row + 1, 64 + i), 0x0F) << f.text;
+        EXPECT_EQ(hl_cells(f.row + 1, 64 + len, 1), " ") << f.text;
+        EXPECT_EQ(hl_attr(f.row + 1, 64 + len), 0x1F) << f.text;
+    }
+    EXPECT_EQ(_wrec->attr, 0x1F);
+
+    std::string before = hl_row(10);
+    disp_time();                         // the second reading fails
+    EXPECT_EQ(hl_row(10), before);
+    EXPECT_EQ(_wrec->attr, 0x1F);
+    wclose();
+}
+
 TEST_F(Query, FailedClockReadingKeepsTheCommand)
 {
     fake::on("DMF", "");
