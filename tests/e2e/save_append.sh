@@ -1,18 +1,49 @@
 # A download saved under the proposed name, read back after a new start and saved
-# again: the file comes out byte for byte the same. Real binary, real terminal, the
-# simulated meter on a pseudo-terminal.
+# again: the file comes out byte for byte the same. Then a meter that holds newer
+# readings as well as the old ones: its download appended to the saved file and saved
+# over it puts the new readings in front of the old ones, and leaving reminds the user
+# to erase the meter. Real binary, real terminal, the simulated meter on a
+# pseudo-terminal.
 source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}" "${METERSIM_BIN:?METERSIM_BIN is not set}"
 
-"$METERSIM_BIN" -l "$E2E_TMP/meter.log" >"$E2E_TMP/meter.out" 2>&1 &
-meter=$!
-trap 'kill $meter 2>/dev/null; _e2e_cleanup' EXIT
-for _ in $(seq 50); do
-    port="$(head -n1 "$E2E_TMP/meter.out" 2>/dev/null)"
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-[ -n "${port:-}" ] || e2e_fail "metersim did not start"
+meter=
+trap '[ -n "$meter" ] && kill $meter 2>/dev/null; _e2e_cleanup' EXIT
+
+# start_meter [metersim options] - (re)starts the simulated meter; its port in $port.
+start_meter()
+{
+    if [ -n "$meter" ]; then
+        kill "$meter" 2>/dev/null
+        wait "$meter" 2>/dev/null
+    fi
+    rm -f "$E2E_TMP/meter.out"
+    port=
+    "$METERSIM_BIN" -l "$E2E_TMP/meter.log" "$@" >"$E2E_TMP/meter.out" 2>&1 &
+    meter=$!
+    for _ in $(seq 50); do
+        port="$(head -n1 "$E2E_TMP/meter.out" 2>/dev/null)"
+        [ -n "$port" ] && break
+        sleep 0.1
+    done
+    [ -n "${port:-}" ] || e2e_fail "metersim did not start: $(cat "$E2E_TMP/meter.out")"
+}
+
+# download_to_menu - from the title screen: 'D' on COM 1, the download, the data menu.
+download_to_menu()
+{
+    e2e_wait_text "or ESCAPE to exit the program."
+    e2e_keys Enter
+    e2e_wait_text "MAIN MENU"
+    e2e_keys d
+    e2e_wait_text "COM 1"
+    e2e_keys Enter
+    e2e_wait_text "Press any key to start" 30
+    e2e_keys Enter
+    e2e_wait_text "Save METER data to disk" 60
+}
+
+start_meter
 
 # --- Download, save under the proposed name (the meter's date 05/19/96) ---
 e2e_start env GLYMARK_PORTS="$port" -- "$GLYMARK_BIN"
@@ -61,5 +92,92 @@ cmp "$E2E_TMP/first.DAT" "$E2E_WORK/GL051996.DAT" || e2e_fail "the file changed 
 e2e_keys r
 e2e_wait_text "MAIN MENU"
 e2e_keys x
+e2e_expect_exit 0
+e2e_stop
+rm -f "$E2E_WORK/GL051996.DAT"           # the append list then holds one file
+
+# --- Two meters: the old readings, then the same meter days later with three more ---
+cat >"$E2E_TMP/old.txt" <<'END'
+clock = 1996-06-01 10:00:00
+reading = 1996-05-31 20:00:00 110
+reading = 1996-05-31 08:00:00 95
+reading = 1996-05-30 20:00:00 140
+reading = 1996-05-30 08:00:00 120
+END
+cat >"$E2E_TMP/new.txt" <<'END'
+clock = 1996-06-03 10:00:00
+reading = 1996-06-02 20:00:00 180
+reading = 1996-06-02 08:00:00 85
+reading = 1996-06-01 20:00:00 130
+reading = 1996-05-31 20:00:00 110
+reading = 1996-05-31 08:00:00 95
+reading = 1996-05-30 20:00:00 140
+reading = 1996-05-30 08:00:00 120
+END
+
+start_meter -s "$E2E_TMP/old.txt"
+e2e_start env GLYMARK_PORTS="$port" -- "$GLYMARK_BIN"
+download_to_menu
+e2e_keys s
+e2e_wait_text "Save Data to Disk File"
+e2e_expect_at 10 36 "GL060196"
+e2e_keys Enter
+e2e_wait_gone "Save Data to Disk File"
+[ -f "$E2E_WORK/GL060196.DAT" ] || e2e_fail "GL060196.DAT was not written"
+size=$(stat -c %s "$E2E_WORK/GL060196.DAT")
+[ "$size" = $((345 + 73 * 4)) ] || e2e_fail "old file is $size bytes"
+cp "$E2E_WORK/GL060196.DAT" "$E2E_TMP/old.DAT"
+e2e_keys r
+e2e_wait_text "MAIN MENU"
+e2e_keys x
+e2e_expect_exit 0                        # nothing was appended: no reminder
+e2e_stop
+
+# --- The newer meter: download, append to the saved file, save over it ---
+start_meter -s "$E2E_TMP/new.txt"
+e2e_start env GLYMARK_PORTS="$port" -- "$GLYMARK_BIN"
+download_to_menu
+e2e_expect_row 13 "Append data to disk file"
+e2e_keys a
+e2e_wait_text "Append METER Data to Disk File"
+e2e_expect_at 2 1 "GL060196"
+e2e_keys Enter
+e2e_wait_text "new readings have been appended" 10
+e2e_expect_at 13 22 "3 new readings have been appended"
+e2e_wait_gone "new readings have been appended" 10
+e2e_wait_text "Save METER data to disk"
+e2e_row 13 | grep -qF "Append data to disk file" && e2e_fail "Append still offered after the append"
+e2e_keys s
+e2e_wait_text "Save Data to Disk File"
+e2e_expect_at 10 36 "GL060196"        # the chosen file's name, which exists
+e2e_keys Enter
+e2e_wait_text "File Name already exists"
+e2e_keys Enter
+e2e_wait_gone "Save Data to Disk File"
+
+f="$E2E_WORK/GL060196.DAT"
+size=$(stat -c %s "$f")
+[ "$size" = $((345 + 73 * 7)) ] || e2e_fail "appended file is $size bytes"
+# The merged header is the new download's (its date) with MIN, MAX and AVG of all seven.
+[ "$(dd if="$f" bs=1 skip=8 count=8 2>/dev/null)" = " 6/03/96" ] || e2e_fail "header date"
+[ "$(dd if="$f" bs=1 skip=164 count=4 2>/dev/null)" = " 85 " ] || e2e_fail "merged MIN"
+[ "$(dd if="$f" bs=1 skip=181 count=4 2>/dev/null)" = " 180" ] || e2e_fail "merged MAX"
+[ "$(dd if="$f" bs=1 skip=198 count=4 2>/dev/null)" = " 122" ] || e2e_fail "merged AVG"
+# The three new readings first, newest first ...
+want=(" 6/02/96  08:00:00 PM    180" " 6/02/96  08:00:00 AM     85" " 6/01/96  08:00:00 PM    130")
+for i in 0 1 2; do
+    got="$(dd if="$f" bs=1 skip=$((345 + 73 * i + 5)) count=28 2>/dev/null)"
+    [ "$got" = "${want[$i]}" ] || e2e_fail "record $i is \"$got\""
+done
+# ... then the stored ones exactly as they were.
+cmp <(tail -c +$((345 + 73 * 3 + 1)) "$f") <(tail -c +346 "$E2E_TMP/old.DAT") ||
+    e2e_fail "the stored readings changed"
+
+e2e_keys r
+e2e_wait_text "MAIN MENU"
+e2e_keys x
+e2e_wait_text "Warning - METER data has been"
+e2e_expect_row 9 "now clear the METER memory to"
+e2e_keys Escape
 e2e_expect_exit 0
 e2e_pass
