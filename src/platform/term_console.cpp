@@ -447,4 +447,7 @@ void term_stop(void)
     endwin();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &tty_found);
     remove_signals();
+    // A stopped terminal answers no poll: a wait after this point would spin on it, so
+    // the silent console (every wait answered with Escape) takes over.
+    console_use(nullptr);
 }
