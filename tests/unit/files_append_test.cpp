@@ -51,6 +51,7 @@ protected:
     void expect_refused(const char *msg)
     {
         EXPECT_TRUE(script::shown(msg)) << msg;
+        EXPECT_FALSE(script::flashed(11, -1, "Processing Complete"));
         EXPECT_EQ(buff_status, 1);
         EXPECT_EQ(table(), dl_recs);
         EXPECT_EQ(disp_buff[dl_recs.size()], 0);
@@ -86,6 +87,12 @@ TEST_F(Append, AllNewGoInFront)
     EXPECT_EQ(table(), dl_recs + file_recs);
     EXPECT_EQ(buff_status, 4);
     EXPECT_EQ(clear_flag, 1);
+    // During the closing pause the processing window (rows 5-16, columns 17-62) shows
+    // its title, "Processing Complete" centred on its row 5 and the count at row 7,
+    // column 4.
+    EXPECT_TRUE(script::flashed(5, -1, "  Append METER Data  "));
+    EXPECT_TRUE(script::flashed(11, -1, "Processing Complete"));
+    EXPECT_TRUE(script::flashed(13, 22, "3 new readings have been appended"));
     // The merged header is the download's with merged MIN and MAX: 95 and 250.
     EXPECT_EQ(std::string(header, 160), make_header(dl_spec).substr(0, 160));
     EXPECT_EQ(std::string(header + 164, 4), " 95 ");
@@ -97,8 +104,18 @@ TEST_F(Append, FileWithRoomForTenOfFifteen)
     file(run_recs(10, 240));
     download(run_recs(20, 15));
     run({script::ENTER, script::ENTER});               // the warning, then done
-    EXPECT_TRUE(script::shown("15 new readings were received from"));
-    EXPECT_TRUE(script::shown("only 10 readings"));
+    // The warning (rows 5-16, columns 15-65): the two counts at their rows and columns.
+    bool warned = false;
+    for (auto &shot : script::shots)
+        if (script::at(shot, 9, 23, 34) == "15 new readings were received from") {
+            warned = true;
+            EXPECT_EQ(script::at(shot, 11, 32, 16), "only 10 readings");
+            EXPECT_NE(shot[10].find("METER, but disk file has room for"), std::string::npos);
+            EXPECT_NE(shot[13].find("Press any key to save the oldest readings"),
+                      std::string::npos);
+        }
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(script::flashed(13, 22, "10 new readings have been appended"));
     EXPECT_EQ(num_recs, 250);
     // The ten oldest new readings (download records 5-14) stand in front.
     EXPECT_EQ(table(), dl_recs.substr(5 * REC_LEN) + file_recs);

@@ -20,6 +20,7 @@ constexpr uint16_t ENTER = 0x1C0D, ESC = 0x011B, DOWN = 0x5000;
 
 inline std::deque<uint16_t> keys;
 inline std::vector<std::vector<std::string>> shots;   // screen rows at each key wait
+inline std::vector<std::vector<std::string>> flushes; // screen rows at each flush
 inline int dry;
 
 inline std::vector<std::string> screen(void)
@@ -34,7 +35,8 @@ inline std::vector<std::string> screen(void)
     return rows;
 }
 
-inline void flush(void) {}
+// A pause (delay) flushes the screen first: what it shows is kept here.
+inline void flush(void) { flushes.push_back(screen()); }
 inline void bell(void) {}
 inline bool poll(ConEvent *ev, int timeout_ms)
 {
@@ -75,6 +77,17 @@ inline bool shown(const std::string &text)
     return false;
 }
 
+// True when some flushed screen showed `text` at `row`, `col` (col -1: anywhere in it).
+inline bool flashed(int row, int col, const std::string &text)
+{
+    for (auto &s : flushes) {
+        size_t at = s[(size_t)row].find(text);
+        if (at != std::string::npos && (col < 0 || at == (size_t)col))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace script
 
 // A test in its own directory with the scripted console and the virtual clock.
@@ -85,6 +98,7 @@ protected:
         TmpDirTest::SetUp();
         script::keys.clear();
         script::shots.clear();
+        script::flushes.clear();
         script::dry = 0;
         console_use(&script::ops);
         clock_virtual(true);

@@ -116,7 +116,10 @@ TEST_F(ReadFile, LoadsHeaderAndRecords)
         EXPECT_EQ(std::string(disp_buff), c.bytes.substr(345));
         EXPECT_STREQ(file_name, "DIARY   .DAT");
         EXPECT_TRUE(script::shown("Select file name to read or Escape to cancel"));
+        // The confirmation stands on window row 22 during the one-second pause.
+        EXPECT_TRUE(script::flashed(23, -1, "Data file read complete"));
         EXPECT_EQ(handle, 0);
+        script::flushes.clear();
     }
 }
 
@@ -157,6 +160,12 @@ TEST_F(ReadFile, FailuresLeaveTheStateAlone)
         script::keys = {script::ENTER, script::ENTER};
         read_file();
         EXPECT_TRUE(script::shown(c.msg));
+        // The box: rows 7-14, columns 21-59; the message centred on its row 1.
+        EXPECT_EQ(script::at(script::shots.back(), 7, 21, 1), "\xDA");
+        EXPECT_EQ(script::at(script::shots.back(), 14, 59, 1), "\xD9");
+        EXPECT_NE(script::shots.back()[9].find(c.msg), std::string::npos);
+        EXPECT_NE(script::shots.back()[12].find("Press any key to continue"), std::string::npos);
+        EXPECT_FALSE(script::flashed(23, -1, "Data file read complete"));
         EXPECT_EQ(buff_status, 1);
         EXPECT_EQ(handle, 0);
         EXPECT_EQ(script::dry, 0);
