@@ -18,6 +18,7 @@
 
 static char lang_str[6] = "DMSL?";             // "DMSL" + the language to put back
 static constexpr uint32_t SILENCE_TICKS = 75;   // a dump ends after this much silence
+static constexpr int64_t GATHER_US = 20000;      // about 19 bytes at 9600 baud
 
 // Lines the dump will bring: the reading count at the header's second byte, plus the
 // header itself, in 8 bits.
@@ -53,6 +54,10 @@ static void collect(void)
         int64_t left = us_until_ticks(start, SILENCE_TICKS);
         if (left <= 0) break;
         link_pump(left);
+        if (rec_msg >= rec_trap) break;
+        // The dump comes a byte at a time; letting a few lines' worth gather between
+        // looks keeps the transfer from waking the program for every byte.
+        nap_us(left < GATHER_US ? left : GATHER_US);
     }
     if (rec_msg != shown) {
         wgotoxy(5, 11);

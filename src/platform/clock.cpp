@@ -57,6 +57,14 @@ void delay(unsigned ms)
     while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {}
 }
 
+void nap_us(int64_t us)
+{
+    if (us <= 0) return;
+    if (virt) { virt_us += (uint64_t)us; return; }
+    struct timespec ts = { (time_t)(us / 1000000), (long)(us % 1000000) * 1000L };
+    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {}
+}
+
 void clock_virtual(bool on, uint64_t start_us)
 {
     virt = on;

@@ -23,6 +23,10 @@ int64_t us_until_ticks(uint32_t start, uint32_t n);
 // Sleeps for ms milliseconds (advances the virtual clock in tests).
 void delay(unsigned ms);
 
+// Sleeps for us microseconds without showing the screen (a wait between looks at a line
+// whose bytes should gather first).
+void nap_us(int64_t us);
+
 // Monotonic microseconds; the base of every time above.
 uint64_t clock_us(void);
 
