@@ -44,14 +44,22 @@ static bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int value_mg(const char *text, int len)
+// Skips leading white space and a sign, as the number conversions do; true for '-'.
+static bool number_start(const char *text, int len, int &i)
 {
-    int i = 0;
+    i = 0;
     while (i < len && is_space(text[i]))
         i++;
     bool neg = false;
     if (i < len && (text[i] == '-' || text[i] == '+'))
         neg = text[i++] == '-';
+    return neg;
+}
+
+int value_mg(const char *text, int len)
+{
+    int i;
+    bool neg = number_start(text, len, i);
     int v = 0;
     while (i < len && text[i] >= '0' && text[i] <= '9' && v < 100000)
         v = v * 10 + (text[i++] - '0');
@@ -60,12 +68,8 @@ int value_mg(const char *text, int len)
 
 double value_mmol(const char *text, int len)
 {
-    int i = 0;
-    while (i < len && is_space(text[i]))
-        i++;
-    bool neg = false;
-    if (i < len && (text[i] == '-' || text[i] == '+'))
-        neg = text[i++] == '-';
+    int i;
+    bool neg = number_start(text, len, i);
     // Digits gathered as a whole number and scaled once, so "6.3" is the double 6.3.
     long long mant = 0;
     double scale = 1.0;

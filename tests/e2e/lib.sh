@@ -185,54 +185,9 @@ e2e_cells() { e2e_tmux capture-pane -p -e -N -t e2e -S "$1" -E "$1"; }
 # Curses colour numbers (red 1, blue 4 ...) are turned back into IBM order.
 e2e_attr()
 {
-    local line col=0 i=0 n seq p fg=7 bg=0 bold=0 blink=0 want="$2" c
-    local -a ps
-    local ibm=(0 4 2 6 1 5 3 7)           # curses colour -> IBM colour
-    line="$(LC_ALL=C.UTF-8 e2e_cells "$1")"
-    local LC_ALL=C.UTF-8
-    n=${#line}
-    while (( i < n )); do
-        c="${line:i:1}"
-        if [ "$c" = $'\e' ] && [ "${line:i+1:1}" = "[" ]; then
-            seq=""; i=$(( i + 2 ))
-            while (( i < n )) && [[ "${line:i:1}" != [A-Za-z] ]]; do seq+="${line:i:1}"; i=$(( i + 1 )); done
-            if [ "${line:i:1}" = m ]; then
-                IFS=';:' read -r -a ps <<< "${seq:-0}"
-                local k=0
-                while (( k < ${#ps[@]} )); do
-                    p="${ps[k]:-0}"
-                    case "$p" in
-                        0) fg=7; bg=0; bold=0; blink=0 ;;
-                        1) bold=1 ;;
-                        5) blink=1 ;;
-                        22) bold=0 ;;
-                        25) blink=0 ;;
-                        39) fg=7 ;;
-                        49) bg=0 ;;
-                        3[0-7]) fg=${ibm[p-30]} ;;
-                        4[0-7]) bg=${ibm[p-40]} ;;
-                        9[0-7]) fg=$(( ${ibm[p-90]} + 8 )) ;;
-                        10[0-7]) bg=${ibm[p-100]} ;;
-                        38|48)
-                            if [ "${ps[k+1]:-}" = 5 ]; then
-                                local v=${ps[k+2]:-0} m
-                                if (( v < 8 )); then m=${ibm[v]}; elif (( v < 16 )); then m=$(( ${ibm[v-8]} + 8 )); else m=7; fi
-                                if [ "$p" = 38 ]; then fg=$m; else bg=$(( m & 7 )); fi
-                                k=$(( k + 2 ))
-                            fi ;;
-                    esac
-                    k=$(( k + 1 ))
-                done
-            fi
-            i=$(( i + 1 ))
-            continue
-        fi
-        if (( col == want )); then break; fi
-        col=$(( col + 1 )); i=$(( i + 1 ))
-    done
-    local f=$fg
-    (( bold && f < 8 )) && f=$(( f + 8 ))
-    printf '%02X\n' $(( (blink << 7) | (bg << 4) | f ))
+    local -a cells
+    read -r -a cells <<< "$(e2e_attr_row "$1")"
+    printf '%s\n' "${cells[$2]}"
 }
 
 # e2e_expect_attr ROW COL HEX [LEN] - LEN cells from ROW, COL all show attribute HEX.

@@ -45,6 +45,21 @@ download_to_menu()
 
 start_meter
 
+
+# save_as_proposed NAME N - Save with the proposed name NAME; the file must hold N records.
+save_as_proposed()
+{
+    e2e_keys s
+    e2e_wait_text "Save Data to Disk File"
+    e2e_expect_at 10 36 "$1"
+    e2e_keys Enter
+    e2e_wait_gone "Save Data to Disk File"
+    [ -f "$E2E_WORK/$1.DAT" ] || e2e_fail "$1.DAT was not written"
+    local size
+    size=$(stat -c %s "$E2E_WORK/$1.DAT")
+    [ "$size" = $((345 + 73 * $2)) ] || e2e_fail "$1.DAT is $size bytes, not $((345 + 73 * $2))"
+}
+
 # --- Download, save under the proposed name (the meter's date 05/19/96) ---
 e2e_start env GLYMARK_PORTS="$port" -- "$GLYMARK_BIN"
 e2e_wait_text "or ESCAPE to exit the program."
@@ -56,14 +71,7 @@ e2e_keys Enter
 e2e_wait_text "Press any key to start" 30
 e2e_keys Enter
 e2e_wait_text "Save METER data to disk" 60
-e2e_keys s
-e2e_wait_text "Save Data to Disk File"
-e2e_expect_at 10 36 "GL051996"
-e2e_keys Enter
-e2e_wait_gone "Save Data to Disk File"
-[ -f "$E2E_WORK/GL051996.DAT" ] || e2e_fail "GL051996.DAT was not written"
-size=$(stat -c %s "$E2E_WORK/GL051996.DAT")
-[ "$size" = $((345 + 73 * 40)) ] || e2e_fail "file is $size bytes"
+save_as_proposed GL051996 40
 cp "$E2E_WORK/GL051996.DAT" "$E2E_TMP/first.DAT"
 e2e_keys r
 e2e_wait_text "MAIN MENU"
@@ -118,14 +126,7 @@ END
 start_meter -s "$E2E_TMP/old.txt"
 e2e_start env GLYMARK_PORTS="$port" -- "$GLYMARK_BIN"
 download_to_menu
-e2e_keys s
-e2e_wait_text "Save Data to Disk File"
-e2e_expect_at 10 36 "GL060196"
-e2e_keys Enter
-e2e_wait_gone "Save Data to Disk File"
-[ -f "$E2E_WORK/GL060196.DAT" ] || e2e_fail "GL060196.DAT was not written"
-size=$(stat -c %s "$E2E_WORK/GL060196.DAT")
-[ "$size" = $((345 + 73 * 4)) ] || e2e_fail "old file is $size bytes"
+save_as_proposed GL060196 4
 cp "$E2E_WORK/GL060196.DAT" "$E2E_TMP/old.DAT"
 e2e_keys r
 e2e_wait_text "MAIN MENU"

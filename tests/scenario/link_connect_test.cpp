@@ -8,28 +8,14 @@
 #include "../unit/link_fake_meter.h"
 #include "link/link.h"
 #include "link/port.h"
+#include "link_fixture.h"
 #include "link_screen_tap.h"
 #include "platform/clock.h"
 
 namespace {
 
-class Connect : public ::testing::Test {
+class Connect : public FakeMeterTest {
 protected:
-    void SetUp() override
-    {
-        tap::start();
-        fake::reset();
-        serial_use(&fake::port);
-        _wesc = 1;
-        comm_ok = 0;
-        init_proc = 0;
-        curr_baud = 0;
-    }
-    void TearDown() override
-    {
-        serial_use(nullptr);
-        clock_virtual(false);
-    }
     // The connection window is rows 5-17, columns 8-72: inside row r is screen row 6 + r.
     static bool menu_has(const std::string &screen, int item)
     {

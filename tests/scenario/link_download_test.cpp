@@ -8,6 +8,7 @@
 #include "../unit/link_fake_meter.h"
 #include "link/link.h"
 #include "link/port.h"
+#include "link_fixture.h"
 #include "link_screen_tap.h"
 #include "readings/table.h"
 #include "settings/meter_query.h"
@@ -34,27 +35,17 @@ std::string readings(int from, int to)
     return s;
 }
 
-class Download : public ::testing::Test {
+class Download : public FakeMeterTest {
 protected:
     void SetUp() override
     {
-        tap::start();
-        fake::reset();
-        serial_use(&fake::port);
-        _wesc = 1;
+        FakeMeterTest::SetUp();
         comm_ok = 1;                     // the link is up: no connection set-up here
-        init_proc = 0;
-        buff_status = 0;
         fake::on("DMSL?", fake::line_of("DMSL?FR"));      // French: digit '2'
         fake::on("DMSL0", fake::line_of("DMSL0"));
         fake::on("DMSL2", fake::line_of("DMSL2"));
         fake::on("DMF", fake::line_of("DMFMON   05/19/93   10:20:30 AM"));
         fake::on("DMZ", fake::line_of("DMZ"));
-    }
-    void TearDown() override
-    {
-        serial_use(nullptr);
-        clock_virtual(false);
     }
     void dump(std::vector<fake::Piece> pieces) { fake::timed["DMP"] = std::move(pieces); }
 };

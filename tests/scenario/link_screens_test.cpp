@@ -8,6 +8,7 @@
 #include "../unit/link_fake_meter.h"
 #include "link/link.h"
 #include "link/port.h"
+#include "link_fixture.h"
 #include "link_screen_tap.h"
 #include "platform/clock.h"
 #include "readings/table.h"
@@ -67,24 +68,7 @@ void expect_title(const Win &w, const std::string &text, unsigned char attr)
 
 bool frame_gone(const Win &w) { return vram[w.r1][w.c1].ch != 0xDA; }
 
-class Screens : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        tap::start();
-        fake::reset();
-        serial_use(&fake::port);
-        _wesc = 1;
-        comm_ok = 0;
-        init_proc = 0;
-        buff_status = 0;
-    }
-    void TearDown() override
-    {
-        serial_use(nullptr);
-        clock_virtual(false);
-    }
-};
+class Screens : public FakeMeterTest {};
 
 // The retry box after three failed attempts, one table row per status text.
 TEST_F(Screens, RetryBoxShowsTheStatusInRed)
