@@ -2,7 +2,6 @@
 #include "link/link.h"
 
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/kit.h"
 #include "readings/table.h"
 #include "shell/attrs.h"
@@ -29,7 +28,6 @@ void clear_memory(void)
         // A failed erase has shown its retry box; the leaving warning stays due.
         if (xmit_str("DMZ") == 0) {
             wcenters(5, ATTR_DIALOG, "Data Memory has been erased");
-            console->flush();
             delay(3000);
             clear_flag = 0;
         }

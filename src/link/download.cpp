@@ -93,7 +93,6 @@ static void judge_dump(void)
         buff_status = 1;
         proc_data();
         if (buff_status == 1) wcenters(3, ATTR_DIALOG, "Processing Complete");
-        console->flush();
         delay(500);
     }
 }

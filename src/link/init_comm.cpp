@@ -106,7 +106,6 @@ void init_comm(void)
                 wgotoxy(8, 5);
                 wprintf("Communications established on port %1d at %.4s baud\n",
                         comm_port + 1, baud_str + 4 * curr_baud);
-                console->flush();
                 delay(2000);
                 break;
             }

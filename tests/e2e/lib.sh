@@ -193,10 +193,12 @@ e2e_attr()
 # e2e_expect_attr ROW COL HEX [LEN] - LEN cells from ROW, COL all show attribute HEX.
 e2e_expect_attr()
 {
-    local k got
+    local k
+    local -a cells
+    read -r -a cells <<< "$(e2e_attr_row "$1")"      # one capture for all the cells
     for (( k = 0; k < ${4:-1}; k++ )); do
-        got="$(e2e_attr "$1" $(( $2 + k )))"
-        [ "$got" = "$3" ] || e2e_fail "attribute at $1,$(( $2 + k )): expected $3, got $got"
+        [ "${cells[$2 + k]}" = "$3" ] ||
+            e2e_fail "attribute at $1,$(( $2 + k )): expected $3, got ${cells[$2 + k]}"
     done
 }
 
