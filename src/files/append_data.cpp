@@ -11,8 +11,8 @@
 #include "platform/kit.h"
 #include "readings/dump.h"
 #include "readings/table.h"
-#include "shell/attrs.h"
-#include "shell/dialog.h"
+#include "ui/attrs.h"
+#include "ui/mschar.h"
 
 static char header_save[347];                        // the download's header
 static char stored[MAX_RECS * REC_LEN];              // the file's records, read whole

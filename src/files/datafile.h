@@ -1,5 +1,9 @@
 // datafile.h - data files: saving, listing and loading, appending.
 #pragma once
+#include <cstdint>
+
+extern int16_t handle;              // data file being saved or appended to
+extern char time_buff[26];          // columns 0-25 of the newest record of the append file
 
 void save_file(void);
 void read_file(void);

@@ -12,8 +12,8 @@
 #include "platform/dosfile.h"
 #include "platform/kit.h"
 #include "readings/table.h"
-#include "shell/attrs.h"
-#include "shell/dialog.h"
+#include "ui/attrs.h"
+#include "ui/mschar.h"
 
 constexpr int MAX_NAMES = 160;              // 8 columns of 20
 static char name_array[MAX_NAMES][9];       // base names, blank-padded, zero-ended

@@ -2,8 +2,8 @@
 #include "files/files_local.h"
 
 #include "platform/kit.h"
-#include "shell/attrs.h"
-#include "shell/dialog.h"
+#include "ui/attrs.h"
+#include "ui/mschar.h"
 
 unsigned char red_box(int srow, int scol, int erow, int ecol,
                       std::initializer_list<BoxLine> lines)

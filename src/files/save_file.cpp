@@ -10,8 +10,8 @@
 #include "platform/dosfile.h"
 #include "platform/kit.h"
 #include "readings/table.h"
-#include "shell/attrs.h"
-#include "shell/dialog.h"
+#include "ui/attrs.h"
+#include "ui/mschar.h"
 
 // Eight positions that refuse what DOS refuses in a name; the kit takes a blank anywhere.
 static const char name_mask[] =

@@ -4,8 +4,8 @@
 #include "platform/clock.h"
 #include "platform/kit.h"
 #include "readings/table.h"
-#include "shell/attrs.h"
-#include "shell/dialog.h"
+#include "ui/attrs.h"
+#include "ui/mschar.h"
 
 static bool confirm(const char *line2, const char *line3)
 {

@@ -10,9 +10,8 @@
 #include "present/present.h"
 #include "readings/dump.h"
 #include "readings/table.h"
-#include "settings/meter_query.h"
-#include "shell/attrs.h"
-#include "shell/dialog.h"
+#include "ui/attrs.h"
+#include "ui/mschar.h"
 
 #include <cstring>
 

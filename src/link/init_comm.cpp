@@ -8,8 +8,8 @@
 #include "platform/console.h"
 #include "platform/kit.h"
 #include "platform/serial.h"
-#include "shell/attrs.h"
-#include "shell/dialog.h"
+#include "ui/attrs.h"
+#include "ui/mschar.h"
 
 #include <cstdio>
 #include <cstring>

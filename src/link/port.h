@@ -7,6 +7,7 @@
 // count rec_msg, and the dropping of 'T'/'P' display lines outside the set-up.
 #pragma once
 #include <cstdint>
+#include "readings/dump_input.h"  // msg_buff, dump_buff, rec_msg, rec_trap
 
 extern uint16_t comm_port;            // 0 = COM 1 .. 3 = COM 4
 extern uint16_t curr_baud;            // 0 9600, 1 2400, 2 1200, 3 300 (4 after all failed)
@@ -14,11 +15,7 @@ extern uint8_t comm_ok;               // 1 once the meter has been heard
 extern uint8_t init_proc;             // 1 while the connection set-up runs
 
 extern volatile uint8_t buff_select;  // 1 reply buffer msg_buff, 2 download buffer dump_buff
-extern volatile uint8_t rec_trap;     // complete lines wanted; nothing stored beyond them
-extern volatile uint16_t rec_msg;     // complete lines since the last reset
 extern volatile uint16_t rec_buff_ind;// where the next byte goes in the active buffer
-extern unsigned char msg_buff[80];    // reply to the last short command
-extern unsigned char dump_buff[13100];// the meter's memory dump
 
 // Applies the receive rules to one byte; err: it came with a framing/overrun error.
 void new_handler(unsigned char c, int err);

@@ -6,8 +6,8 @@
 #include "platform/console.h"
 #include "platform/kit.h"
 #include "platform/serial.h"
-#include "shell/attrs.h"
-#include "shell/dialog.h"
+#include "ui/attrs.h"
+#include "ui/mschar.h"
 
 uint8_t xmit_stat;
 

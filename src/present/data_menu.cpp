@@ -5,8 +5,8 @@
 #include "files/datafile.h"
 #include "platform/kit.h"
 #include "readings/table.h"
-#include "shell/attrs.h"
-#include "shell/dialog.h"
+#include "ui/attrs.h"
+#include "ui/mschar.h"
 
 // The items hang on the table state, so they are defined anew on every pass: Append is
 // offered only for a fresh download (state 1), and Return then moves down a row.

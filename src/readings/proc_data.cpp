@@ -12,16 +12,15 @@
 // Every read stays inside the current line (up to its CR or LF) and the received data
 // (dump_buff up to its zero byte), whatever the meter sent.
 #include "readings/dump.h"
+#include "readings/dump_input.h"
 
 #include <cstring>
 
-#include "link/port.h"
 #include "platform/kit.h"
 #include "readings/stat_text.h"
 #include "readings/table.h"
-#include "shell/attrs.h"
-#include "shell/dialog.h"
-#include "shell/patient.h"
+#include "ui/attrs.h"
+#include "ui/mschar.h"
 
 namespace {
 

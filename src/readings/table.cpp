@@ -7,8 +7,6 @@ char disp_buff[18252];
 uint16_t num_recs;
 uint16_t buff_status;
 char file_name[13];
-int16_t handle;
-char time_buff[26];
 char rec_time[13];
 int16_t clear_flag;
 

@@ -17,8 +17,6 @@ extern uint16_t buff_status;        // 0 empty, 1 downloaded, 2 saved, 3 read fr
                                     // 4 appending / appended, 5 appended, newest left out
 extern char file_name[13];          // 8-char blank-padded base name + ".DAT"; 12 blanks
                                     // after a download
-extern int16_t handle;              // data file being saved or appended to
-extern char time_buff[26];          // columns 0-25 of the newest record of the append file
 extern char rec_time[13];           // the time tag last built: 12 digits and a zero
 extern int16_t clear_flag;          // 1 after a complete append until the meter is erased
 

@@ -3,7 +3,7 @@
 #include "shell/shell.h"
 
 #include "platform/kit.h"
-#include "shell/attrs.h"
+#include "ui/attrs.h"
 
 static const char *const disk_messages[13] = {
     "Disk is write protected",                  // 0

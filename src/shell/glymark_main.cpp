@@ -8,8 +8,8 @@
 #include "platform/kit.h"
 #include "present/present.h"
 #include "readings/table.h"
-#include "shell/attrs.h"
-#include "shell/dialog.h"
+#include "ui/attrs.h"
+#include "ui/mschar.h"
 #include "shell/patient.h"
 
 static int old_row, old_col;     // text cursor found at start, put back at the end

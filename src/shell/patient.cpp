@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "platform/dosfile.h"
 #include "platform/kit.h"
-#include "shell/attrs.h"
+#include "ui/attrs.h"
 
 char pat_name[26];
 char prog_path[4096];

@@ -1,8 +1,8 @@
 // patient.h - the patient name record (25 characters, blank-padded, and a zero byte),
 // kept in $XDG_CONFIG_HOME/glymark/patient (default ~/.config/glymark/patient).
 #pragma once
+#include "readings/dump_input.h"  // pat_name
 
-extern char pat_name[26];    // the record as last read; all zero before the first read
 extern char prog_path[4096]; // path of the record file, zero-terminated (not cut to 79)
 
 void find_prog_path(void);   // fills prog_path (creates the record when missing)

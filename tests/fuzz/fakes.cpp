@@ -3,10 +3,9 @@
 // (which counts its windows so the harness knows the header was refused).
 #include <cstdint>
 
-#include "link/port.h"
+#include "readings/dump_input.h"
 #include "platform/kit.h"
-#include "shell/dialog.h"
-#include "shell/patient.h"
+#include "ui/mschar.h"
 
 volatile uint8_t rec_trap;
 unsigned char msg_buff[80];

@@ -11,7 +11,6 @@
 #include "link_fixture.h"
 #include "link_screen_tap.h"
 #include "readings/table.h"
-#include "settings/meter_query.h"
 
 namespace {
 

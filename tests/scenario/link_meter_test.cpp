@@ -10,7 +10,6 @@
 #include "platform/clock.h"
 #include "link_screen_tap.h"
 #include "readings/table.h"
-#include "settings/meter_query.h"
 #include "sim_serial.h"
 
 namespace {

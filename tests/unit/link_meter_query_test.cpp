@@ -8,7 +8,7 @@
 #include "link/port.h"
 #include "headless.h"
 #include "link_fake_meter.h"
-#include "settings/meter_query.h"
+#include "settings/settings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "headless.h"
 #include "platform/clock.h"
 #include "platform/kit.h"
-#include "shell/dialog.h"
+#include "ui/mschar.h"
 
 class Mschar : public ::testing::Test {
 protected:

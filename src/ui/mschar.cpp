@@ -1,5 +1,5 @@
 // mschar: the program's own wait for one key or mouse click.
-#include "shell/dialog.h"
+#include "ui/mschar.h"
 #include "platform/kit.h"
 #include "platform/clock.h"
 

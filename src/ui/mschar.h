@@ -1,4 +1,4 @@
-// dialog.h - the program's own key-or-mouse wait.
+// mschar.h - the program's own key-or-mouse wait.
 #pragma once
 
 // Waits for one key or click, ignoring keys typed before the call; left button alone

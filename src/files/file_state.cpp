@@ -1,0 +1,5 @@
+// The data-file operations' state.
+#include "files/datafile.h"
+
+int16_t handle;
+char time_buff[26];

@@ -1,0 +1,52 @@
+// The settings screen's clock: the meter's weekday, date and time, and the clock-setting
+// command rebuilt from them.
+#include "settings/settings.h"
+
+#include "link/link.h"
+#include "link/port.h"
+#include "platform/kit.h"
+#include "ui/attrs.h"
+
+#include <cstring>
+
+char time_str[22];
+unsigned short tmp_hr;
+
+void disp_time(void)
+{
+    if (xmit_str("DMF") != 0) return;
+    const char *r = (const char *)msg_buff;
+
+    wtextattr(ATTR_FIELD);
+    wgotoxy(1, 63);
+    wprintf("%.3s", r + 3);             // weekday
+    wgotoxy(5, 63);
+    wprintf("%.8s", r + 9);             // date, in the meter's order
+    wgotoxy(9, 63);
+    wprintf("%.11s", r + 20);           // time, with AM/PM in 12-hour mode
+    wtextattr(ATTR_SCREEN);
+
+    // The clock-setting command always carries month, day, year and a 24-hour time,
+    // whatever the meter shows.
+    memcpy(time_str, "DMT", 3);
+    memcpy(time_str + 3, r + 9, 8);
+    if (date_format == 1) {
+        memcpy(time_str + 3, r + 12, 2);
+        memcpy(time_str + 6, r + 9, 2);
+    }
+    time_str[11] = ' ';
+    memcpy(time_str + 12, r + 20, 8);
+    if (time_format == 0) {
+        int i = 20;
+        while (i < 29 && r[i] == ' ') i++;
+        unsigned hr = 0;
+        while (i < 29 && r[i] >= '0' && r[i] <= '9') hr = hr * 10 + (unsigned)(r[i++] - '0');
+        tmp_hr = (unsigned short)(hr % 12);
+        if (r[29] == 'P') tmp_hr += 12;
+        time_str[12] = (char)('0' + tmp_hr / 10);
+        time_str[13] = (char)('0' + tmp_hr % 10);
+        time_str[14] = ':';
+    }
+    time_str[20] = '\r';
+    time_str[21] = 0;
+}
