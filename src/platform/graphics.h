@@ -1,0 +1,50 @@
+// graphics.h - the plot's graphics library: a pixel buffer and the operations the
+// plot uses, shown on the screen by the first display adapter that works.
+//
+// initgraph with driver 0 detects an adapter (GLYMARK_GRAPHICS forces one: sixel,
+// kitty, x11, png:PATH, none), takes a mode of its pixel area but never less than
+// 640 x 480, and clears the buffer. Drawing goes into the buffer; the picture is shown
+// before the program next waits for a key (mschar), and a key typed in the terminal or
+// in the graph's own window ends that wait. closegraph leaves graphics and puts the
+// text screen back exactly as the kit's cells hold it.
+//
+// Two implementations of the display stand behind these calls: the real adapters and a
+// test adapter of a given size (or failure) that records every drawing operation.
+#pragma once
+
+// initgraph's failure codes, left in *driver.
+constexpr int grNotDetected = -2;      // no graphics adapter found
+constexpr int grNoLoadMem = -5;        // not enough memory for the driver
+constexpr int grError = -11;           // any other failure
+
+// The drivers and the font are built in: registering them always succeeds (returns 0).
+int registerfarbgidriver(int driver);
+int registerfarbgifont(int font);
+
+// driver 0: detect. On success *driver is the adapter's number (> 0) and *mode its
+// mode; on failure *driver holds a negative code. `path` is never read.
+void initgraph(int *driver, int *mode, const char *path);
+int  getmaxx(void);                    // largest x of the mode (width - 1)
+int  getmaxy(void);                    // largest y of the mode (height - 1)
+void closegraph(void);
+
+void line(int x1, int y1, int x2, int y2);
+void drawpoly(int n, const int *points);          // n points as x, y pairs: an open line
+void settextstyle(int font, int direction, int size);
+void settextjustify(int horiz, int vert);         // 1, 1: centred on the position
+void moveto(int x, int y);
+void outtext(const char *text);
+
+// Test adapter: while on, initgraph detects a w x h adapter, or fails with `fail`
+// when it is negative; nothing is shown, and every operation is recorded.
+struct GrOp {
+    enum Kind { INIT, LINE, POLY, STYLE, JUSTIFY, MOVETO, TEXT, CLOSE } kind;
+    int a, b, c, d;                    // LINE x1 y1 x2 y2; MOVETO x y; STYLE, JUSTIFY args;
+                                       // POLY: a = first point's index in gr_points, b = n
+    char text[32];                     // TEXT
+};
+void graphics_test(bool on, int w = 640, int h = 480, int fail = 0);
+int  graphics_ops(const GrOp **ops);   // operations recorded since the last initgraph
+const int *graphics_points(void);      // the points of recorded polylines, x, y pairs
+// The pixel buffer of the last graph (one byte a pixel, 0 background, 1 ink).
+const unsigned char *graphics_pixels(int *w, int *h);
