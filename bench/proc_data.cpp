@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "../tests/unit/readings_dump_builder.h"
+#include "dump_builder.h"
 #include "readings/dump.h"
 #include "readings/table.h"
 

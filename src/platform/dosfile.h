@@ -32,8 +32,6 @@ struct dos_find {
 int dos_findfirst(const char *pattern, dos_find *f);   // 0 found, -1 none
 int dos_findnext(dos_find *f);
 
-// --- Added for the data files -------------------------------------------------------
-//
 // Bare names (no '/') are DOS-like: "DIARY   .DAT" and "diary.dat" name one file (the
 // blanks before the dot are dropped, case is ignored when the exact name is not there),
 // and a new file must have an 8.3 name.

@@ -4,22 +4,10 @@ source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}"
 : "${METERSIM_BIN:?METERSIM_BIN is not set}"
 
-SIM_PID=""
-stop_sim() { [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null; wait "$SIM_PID" 2>/dev/null; SIM_PID=""; }
-trap 'stop_sim; _e2e_cleanup' EXIT
-
 printf 'baud = 9600\nlanguage = 2\n' > "$E2E_TMP/meter.scn"
-"$METERSIM_BIN" -s "$E2E_TMP/meter.scn" --readings 250 -l "$E2E_TMP/meter.log" \
-    > "$E2E_TMP/sim.out" 2>"$E2E_TMP/sim.err" &
-SIM_PID=$!
-for (( i = 0; i < 50; i++ )); do
-    SIM_PATH="$(head -n 1 "$E2E_TMP/sim.out" 2>/dev/null)"
-    [ -n "$SIM_PATH" ] && break
-    sleep 0.1
-done
-[ -n "$SIM_PATH" ] || e2e_fail "metersim gave no pty path: $(cat "$E2E_TMP/sim.err")"
+e2e_start_meter -s "$E2E_TMP/meter.scn" --readings 250
 
-e2e_start env GLYMARK_PORTS="$SIM_PATH" -- "$GLYMARK_BIN"
+e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"
 e2e_wait_text "or ESCAPE to exit the program."
 e2e_keys Enter
 e2e_wait_text "MAIN MENU"

@@ -18,6 +18,10 @@
 #     $E2E_WORK    the program's working directory (its data files land here)
 # The tmux server and the directory are removed when the script ends, however it ends.
 #
+# e2e_start_meter runs the meter simulator ($METERSIM_BIN) on a pseudo-terminal; its
+# path is then in $E2E_METER_PORT, ready for GLYMARK_PORTS. It is stopped when the
+# script ends.
+#
 # Rows and columns are screen cells counted from 0, as the program counts them.
 # Functions that check something call e2e_fail (which dumps the screen and exits 1).
 
@@ -34,8 +38,12 @@ export E2E_TMP E2E_HOME E2E_CONFIG E2E_WORK
 
 e2e_tmux() { tmux -L "$E2E_SOCK" "$@"; }
 
+E2E_METER_PID=""
+E2E_METER_PORT=""
+
 _e2e_cleanup()
 {
+    e2e_stop_meter
     tmux -L "$E2E_SOCK" kill-server >/dev/null 2>&1
     rm -rf "$E2E_TMP"
 }
@@ -104,6 +112,34 @@ set -g remain-on-exit on
 EOF
     e2e_tmux -f "$E2E_TMP/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
         "bash $(printf %q "$E2E_TMP/run.sh")" || e2e_fail "tmux did not start"
+}
+
+# e2e_start_meter [metersim options] - (re)starts the simulated meter, its command log
+# in $E2E_TMP/meter.log; its pty path goes to $E2E_METER_PORT.
+e2e_start_meter()
+{
+    : "${METERSIM_BIN:?METERSIM_BIN is not set}"
+    e2e_stop_meter
+    rm -f "$E2E_TMP/meter.out" "$E2E_TMP/meter.err"
+    "$METERSIM_BIN" -l "$E2E_TMP/meter.log" "$@" >"$E2E_TMP/meter.out" 2>"$E2E_TMP/meter.err" &
+    E2E_METER_PID=$!
+    local i
+    for (( i = 0; i < 50; i++ )); do
+        E2E_METER_PORT="$(head -n 1 "$E2E_TMP/meter.out" 2>/dev/null)"
+        [ -n "$E2E_METER_PORT" ] && return 0
+        sleep 0.1
+    done
+    e2e_fail "metersim gave no pty path: $(cat "$E2E_TMP/meter.err")"
+}
+
+# e2e_stop_meter - ends the simulated meter, if one runs.
+e2e_stop_meter()
+{
+    if [ -n "$E2E_METER_PID" ]; then
+        kill "$E2E_METER_PID" 2>/dev/null
+        wait "$E2E_METER_PID" 2>/dev/null
+    fi
+    E2E_METER_PID=""
 }
 
 # e2e_stop - ends the window and its program (a later e2e_start begins afresh).

@@ -7,28 +7,6 @@
 source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}" "${METERSIM_BIN:?METERSIM_BIN is not set}"
 
-meter=
-trap '[ -n "$meter" ] && kill $meter 2>/dev/null; _e2e_cleanup' EXIT
-
-# start_meter [metersim options] - (re)starts the simulated meter; its port in $port.
-start_meter()
-{
-    if [ -n "$meter" ]; then
-        kill "$meter" 2>/dev/null
-        wait "$meter" 2>/dev/null
-    fi
-    rm -f "$E2E_TMP/meter.out"
-    port=
-    "$METERSIM_BIN" -l "$E2E_TMP/meter.log" "$@" >"$E2E_TMP/meter.out" 2>&1 &
-    meter=$!
-    for _ in $(seq 50); do
-        port="$(head -n1 "$E2E_TMP/meter.out" 2>/dev/null)"
-        [ -n "$port" ] && break
-        sleep 0.1
-    done
-    [ -n "${port:-}" ] || e2e_fail "metersim did not start: $(cat "$E2E_TMP/meter.out")"
-}
-
 # download_to_menu - from the title screen: 'D' on COM 1, the download, the data menu.
 download_to_menu()
 {
@@ -43,7 +21,7 @@ download_to_menu()
     e2e_wait_text "Save METER data to disk" 60
 }
 
-start_meter
+e2e_start_meter
 
 
 # save_as_proposed NAME N - Save with the proposed name NAME; the file must hold N records.
@@ -61,7 +39,7 @@ save_as_proposed()
 }
 
 # --- Download, save under the proposed name (the meter's date 05/19/96) ---
-e2e_start env GLYMARK_PORTS="$port" -- "$GLYMARK_BIN"
+e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"
 e2e_wait_text "or ESCAPE to exit the program."
 e2e_keys Enter
 e2e_wait_text "MAIN MENU"
@@ -80,7 +58,7 @@ e2e_expect_exit 0
 e2e_stop
 
 # --- A new start: 'R' lists and loads it; saving it again gives the same bytes ---
-e2e_start env GLYMARK_PORTS="$port" -- "$GLYMARK_BIN"
+e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"
 e2e_wait_text "or ESCAPE to exit the program."
 e2e_keys Enter
 e2e_wait_text "MAIN MENU"
@@ -123,8 +101,8 @@ reading = 1996-05-30 20:00:00 140
 reading = 1996-05-30 08:00:00 120
 END
 
-start_meter -s "$E2E_TMP/old.txt"
-e2e_start env GLYMARK_PORTS="$port" -- "$GLYMARK_BIN"
+e2e_start_meter -s "$E2E_TMP/old.txt"
+e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"
 download_to_menu
 save_as_proposed GL060196 4
 cp "$E2E_WORK/GL060196.DAT" "$E2E_TMP/old.DAT"
@@ -135,8 +113,8 @@ e2e_expect_exit 0                        # nothing was appended: no reminder
 e2e_stop
 
 # --- The newer meter: download, append to the saved file, save over it ---
-start_meter -s "$E2E_TMP/new.txt"
-e2e_start env GLYMARK_PORTS="$port" -- "$GLYMARK_BIN"
+e2e_start_meter -s "$E2E_TMP/new.txt"
+e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"
 download_to_menu
 e2e_expect_row 13 "Append data to disk file"
 e2e_keys a

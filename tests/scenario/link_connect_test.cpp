@@ -5,11 +5,9 @@
 #include <cerrno>
 #include <string>
 
-#include "../unit/link_fake_meter.h"
 #include "link/link.h"
 #include "link/port.h"
-#include "link_fixture.h"
-#include "link_screen_tap.h"
+#include "fake_meter_test.h"
 #include "platform/clock.h"
 
 namespace {
@@ -17,11 +15,16 @@ namespace {
 class Connect : public FakeMeterTest {
 protected:
     // The connection window is rows 5-17, columns 8-72: inside row r is screen row 6 + r.
-    static bool menu_has(const std::string &screen, int item)
+    static bool menu_has(const HlShot &screen, int item)
     {
         std::string want = "COM " + std::to_string(item + 1);
-        size_t pos = (size_t)(6 + 2 + item) * 81 + 9 + 28;
-        return screen.compare(pos, want.size(), want) == 0;
+        return screen[(size_t)(6 + 2 + item)].compare(9 + 28, want.size(), want) == 0;
+    }
+    static bool has(const HlShot &screen, const std::string &text)
+    {
+        for (const std::string &row : screen)
+            if (row.find(text) != std::string::npos) return true;
+        return false;
     }
 };
 
@@ -32,11 +35,11 @@ TEST_F(Connect, MenuOffersOneItemPerPortUpToFour)
         fake::ports_n = k.ports;
         hl_key(HK_ESC);
         init_comm();
-        ASSERT_FALSE(tap::shown.empty());
-        const std::string &menu = tap::shown.back();
+        ASSERT_FALSE(hl_flush_shots().empty());
+        const HlShot &menu = hl_flush_shots().back();
         for (int i = 0; i < 5; i++)
             EXPECT_EQ(menu_has(menu, i), i < k.items) << k.ports << " ports, item " << i;
-        EXPECT_NE(menu.find("Select the communications port to which the"), std::string::npos);
+        EXPECT_TRUE(has(menu, "Select the communications port to which the"));
         EXPECT_EQ(comm_ok, 0);
         EXPECT_EQ(fake::opens, 0);             // Escape touches no port
         EXPECT_EQ(init_proc, 0);
@@ -48,7 +51,7 @@ TEST_F(Connect, NoPortsSaysSoAndGivesUp)
     fake::ports_n = 0;
     hl_key(hl_code(' '));
     init_comm();
-    EXPECT_TRUE(tap::seen("Error - No serial communications ports detected"));
+    EXPECT_TRUE(hl_seen("Error - No serial communications ports detected"));
     EXPECT_EQ(comm_ok, 0);
     EXPECT_EQ(fake::opens, 0);
 }
@@ -89,7 +92,7 @@ TEST_F(Connect, SuccessTextShowsPortAndSpeed)
         init_comm();
         EXPECT_EQ(comm_ok, 1);
         EXPECT_EQ(curr_baud, k.speed);
-        EXPECT_TRUE(tap::seen_at(14, 14, k.text)) << k.text;
+        EXPECT_TRUE(hl_seen_at(14, 14, k.text)) << k.text;
     }
 }
 
@@ -104,9 +107,9 @@ TEST_F(Connect, MeterWithOneLinePerHundredTicksIsNotFound)
     EXPECT_EQ(comm_ok, 0);
     EXPECT_EQ(curr_baud, 4);
     EXPECT_GE(ticks_since(t0), 400u);
-    EXPECT_TRUE(tap::seen("Error - Unable to establish communications"));
-    EXPECT_TRUE(tap::seen("with METER on port COM 1"));
-    EXPECT_TRUE(tap::seen("Press any key to retry or Escape to cancel"));
+    EXPECT_TRUE(hl_seen("Error - Unable to establish communications"));
+    EXPECT_TRUE(hl_seen("with METER on port COM 1"));
+    EXPECT_TRUE(hl_seen("Press any key to retry or Escape to cancel"));
 }
 
 TEST_F(Connect, RetryAfterAFailureOpensThePortAfresh)
@@ -118,7 +121,7 @@ TEST_F(Connect, RetryAfterAFailureOpensThePortAfresh)
     EXPECT_EQ(comm_ok, 0);
     EXPECT_EQ(fake::opens, 2);
     EXPECT_EQ(fake::opened, 1);
-    EXPECT_TRUE(tap::seen("with METER on port COM 2"));
+    EXPECT_TRUE(hl_seen("with METER on port COM 2"));
     EXPECT_EQ(hl_auto_escapes(), 0);
 }
 
@@ -132,8 +135,8 @@ TEST_F(Connect, PortThatWillNotOpenSaysWhyAndSkipsTheSearch)
     EXPECT_EQ(comm_ok, 0);
     EXPECT_EQ(fake::speed_set, -1);
     EXPECT_LT(ticks_since(t0), 50u);
-    EXPECT_TRUE(tap::seen("/dev/fake0 - permission denied"));
-    EXPECT_TRUE(tap::seen("Error - Unable to establish communications"));
+    EXPECT_TRUE(hl_seen("/dev/fake0 - permission denied"));
+    EXPECT_TRUE(hl_seen("Error - Unable to establish communications"));
 }
 
 }  // namespace

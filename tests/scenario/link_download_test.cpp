@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "../unit/link_fake_meter.h"
 #include "link/link.h"
 #include "link/port.h"
-#include "link_fixture.h"
-#include "link_screen_tap.h"
+#include "fake_meter_test.h"
 #include "readings/table.h"
 
 namespace {
@@ -60,7 +58,7 @@ TEST_F(Download, CommandsGoInOrderAndTheLanguageComesBack)
     download_data();
     std::vector<std::string> want = { "DMSL?", "DMSL0", "DMF", "DMP", "DMSL2" };
     EXPECT_EQ(fake::log, want);
-    EXPECT_TRUE(tap::seen_at(COUNT_ROW, COUNT_COL, "  4  Readings Received"));
+    EXPECT_TRUE(hl_seen_at(COUNT_ROW, COUNT_COL, "  4  Readings Received"));
     EXPECT_EQ(curr_lang_tag, '2');
 }
 
@@ -69,8 +67,8 @@ TEST_F(Download, TwoHundredFiftyReadingsCountToTwoHundredFiftyOne)
     dump({ { 0, dump_header(250) + readings(0, 250) } });
     hl_key(HK_ENTER);
     download_data();
-    EXPECT_TRUE(tap::seen_at(COUNT_ROW, COUNT_COL, "251  Readings Received"));
-    EXPECT_FALSE(tap::seen("Error - Timeout on download"));
+    EXPECT_TRUE(hl_seen_at(COUNT_ROW, COUNT_COL, "251  Readings Received"));
+    EXPECT_FALSE(hl_seen("Error - Timeout on download"));
     EXPECT_EQ(fake::log.back(), "DMSL2");
 }
 
@@ -80,11 +78,11 @@ TEST_F(Download, PauseOfMoreThanSeventyFiveTicksIsATimeout)
     dump({ { 0, dump_header(250) + readings(0, 100) }, { 4400000, readings(100, 250) } });
     hl_key(HK_ENTER);
     download_data();
-    EXPECT_TRUE(tap::seen("Error - Timeout on download"));
-    EXPECT_TRUE(tap::seen("Data has not been read"));
-    EXPECT_TRUE(tap::seen("Error Downloading METER Data"));
-    EXPECT_TRUE(tap::seen_at(COUNT_ROW, COUNT_COL, "101"));
-    EXPECT_FALSE(tap::seen_at(COUNT_ROW, COUNT_COL, "251"));
+    EXPECT_TRUE(hl_seen("Error - Timeout on download"));
+    EXPECT_TRUE(hl_seen("Data has not been read"));
+    EXPECT_TRUE(hl_seen("Error Downloading METER Data"));
+    EXPECT_TRUE(hl_seen_at(COUNT_ROW, COUNT_COL, "101"));
+    EXPECT_FALSE(hl_seen_at(COUNT_ROW, COUNT_COL, "251"));
     EXPECT_EQ(buff_status, 0);
     EXPECT_EQ(fake::log.back(), "DMSL2");
 }
@@ -99,9 +97,9 @@ TEST_F(Download, SlowSteadyDumpDoesNotTimeOut)
     uint32_t t0 = bios_ticks();
     download_data();
     EXPECT_GT(ticks_since(t0), 20u * 69u);
-    EXPECT_FALSE(tap::seen("Error - Timeout on download"));
-    EXPECT_TRUE(tap::seen_at(COUNT_ROW, COUNT_COL, " 21  Readings Received"));
-    EXPECT_TRUE(tap::seen("Download Complete"));
+    EXPECT_FALSE(hl_seen("Error - Timeout on download"));
+    EXPECT_TRUE(hl_seen_at(COUNT_ROW, COUNT_COL, " 21  Readings Received"));
+    EXPECT_TRUE(hl_seen("Download Complete"));
 }
 
 TEST_F(Download, EmptyMeterSaysSo)
@@ -109,9 +107,9 @@ TEST_F(Download, EmptyMeterSaysSo)
     dump({ { 0, dump_header(0) } });
     hl_key(HK_ENTER);
     download_data();
-    EXPECT_TRUE(tap::seen("No Meter data to download"));
-    EXPECT_FALSE(tap::seen("Download Complete"));
-    EXPECT_TRUE(tap::seen("Error Downloading METER Data"));
+    EXPECT_TRUE(hl_seen("No Meter data to download"));
+    EXPECT_FALSE(hl_seen("Download Complete"));
+    EXPECT_TRUE(hl_seen("Error Downloading METER Data"));
     EXPECT_EQ(buff_status, 0);
     EXPECT_EQ(fake::log.back(), "DMSL2");
 }
@@ -123,8 +121,8 @@ TEST_F(Download, EscapeAtTheStartPromptStillRestoresTheLanguage)
     download_data();
     std::vector<std::string> want = { "DMSL?", "DMSL0", "DMSL2" };
     EXPECT_EQ(fake::log, want);
-    EXPECT_TRUE(tap::seen("Error Downloading METER Data"));
-    EXPECT_TRUE(tap::seen("Reseting METER - Please Wait"));
+    EXPECT_TRUE(hl_seen("Error Downloading METER Data"));
+    EXPECT_TRUE(hl_seen("Reseting METER - Please Wait"));
 }
 
 // A failed language query skips both the switch to English and the restore.
@@ -135,8 +133,8 @@ TEST_F(Download, FailedLanguageQuerySendsNothingElse)
     download_data();
     std::vector<std::string> want = { "DMSL?", "DMSL?", "DMSL?" };
     EXPECT_EQ(fake::log, want);
-    EXPECT_TRUE(tap::seen("Receive timeout"));
-    EXPECT_TRUE(tap::seen("Error Downloading METER Data"));
+    EXPECT_TRUE(hl_seen("Receive timeout"));
+    EXPECT_TRUE(hl_seen("Error Downloading METER Data"));
 }
 
 // Any key in the retry box tries three more times; the language is put back after.
@@ -149,8 +147,8 @@ TEST_F(Download, RetryBoxKeyTriesThreeMoreTimes)
     int dmf = 0;
     for (const auto &c : fake::log) dmf += c == "DMF";
     EXPECT_EQ(dmf, 5);
-    EXPECT_TRUE(tap::seen("Hit any key to retry,"));
-    EXPECT_TRUE(tap::seen("No Meter data to download"));
+    EXPECT_TRUE(hl_seen("Hit any key to retry,"));
+    EXPECT_TRUE(hl_seen("No Meter data to download"));
 }
 
 TEST_F(Download, NotConnectedAndNoMeterDoesNothing)
@@ -160,7 +158,7 @@ TEST_F(Download, NotConnectedAndNoMeterDoesNothing)
     hl_key(HK_ESC);
     download_data();
     EXPECT_TRUE(fake::log.empty());
-    EXPECT_TRUE(tap::seen("Error - No serial communications ports detected"));
+    EXPECT_TRUE(hl_seen("Error - No serial communications ports detected"));
 }
 
 // The lines wanted come from the count at the header's second byte (blanks skipped)
@@ -184,8 +182,8 @@ TEST_F(Download, LinesWantedComeFromTheHeaderInEightBits)
         hl_key(HK_ENTER);
         download_data();
         EXPECT_EQ(trap, k.trap) << k.count;
-        EXPECT_FALSE(tap::seen("Error - Timeout on download")) << k.count;
-        EXPECT_EQ(tap::seen("No Meter data to download"), k.empty_box) << k.count;
+        EXPECT_FALSE(hl_seen("Error - Timeout on download")) << k.count;
+        EXPECT_EQ(hl_seen("No Meter data to download"), k.empty_box) << k.count;
         EXPECT_EQ(fake::log.back(), "DMSL2") << k.count;
     }
 }
@@ -196,10 +194,10 @@ TEST_F(Download, RefusedDumpEndsInTheErrorText)
     dump({ { 0, fake::line_of("P 002,\"GLY123456\"", 1) + readings(0, 2) } });
     hl_key(HK_ENTER);
     download_data();
-    EXPECT_TRUE(tap::seen("Download Complete"));
-    EXPECT_TRUE(tap::seen("Error - Invalid Download Header"));
-    EXPECT_FALSE(tap::seen("Processing Complete"));
-    EXPECT_TRUE(tap::seen("Error Downloading METER Data"));
+    EXPECT_TRUE(hl_seen("Download Complete"));
+    EXPECT_TRUE(hl_seen("Error - Invalid Download Header"));
+    EXPECT_FALSE(hl_seen("Processing Complete"));
+    EXPECT_TRUE(hl_seen("Error Downloading METER Data"));
     EXPECT_EQ(buff_status, 0);
     EXPECT_EQ(fake::log.back(), "DMSL2");
 }
@@ -217,7 +215,7 @@ TEST_F(Erase, EscapeAtEitherConfirmationSendsNothing)
         EXPECT_TRUE(fake::log.empty()) << at;
         EXPECT_EQ(clear_flag, 1) << at;
     }
-    EXPECT_TRUE(tap::seen("Are you SURE you want to clear"));
+    EXPECT_TRUE(hl_seen("Are you SURE you want to clear"));
 }
 
 TEST_F(Erase, ErasedAfterBothConfirmations)
@@ -228,7 +226,7 @@ TEST_F(Erase, ErasedAfterBothConfirmations)
     ASSERT_EQ(fake::log.size(), 1u);
     EXPECT_EQ(fake::log[0], "DMZ");
     EXPECT_EQ(clear_flag, 0);
-    EXPECT_TRUE(tap::seen("Data Memory has been erased"));
+    EXPECT_TRUE(hl_seen("Data Memory has been erased"));
 }
 
 TEST_F(Erase, FailedEraseLeavesTheFlag)
@@ -239,8 +237,8 @@ TEST_F(Erase, FailedEraseLeavesTheFlag)
     clear_memory();
     EXPECT_EQ(fake::log.size(), 3u);
     EXPECT_EQ(clear_flag, 1);
-    EXPECT_TRUE(tap::seen("Checksum error"));
-    EXPECT_FALSE(tap::seen("Data Memory has been erased"));
+    EXPECT_TRUE(hl_seen("Checksum error"));
+    EXPECT_FALSE(hl_seen("Data Memory has been erased"));
 }
 
 }  // namespace

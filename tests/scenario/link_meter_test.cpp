@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "headless.h"
 #include "link/link.h"
 #include "link/port.h"
 #include "platform/clock.h"
-#include "link_screen_tap.h"
 #include "readings/table.h"
 #include "sim_serial.h"
 
@@ -18,7 +18,7 @@ class MeterRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tap::start();
+        headless_start();
         _wesc = 1;
         comm_ok = 0;
         init_proc = 0;
@@ -66,8 +66,8 @@ TEST_F(MeterRoad, FullDownloadOfTwoHundredFiftyReadings)
     EXPECT_EQ(comm_ok, 1);
     std::vector<std::string> want = { "DMSL?", "DMSL0", "DMF", "DMP", "DMSL7" };
     EXPECT_EQ(sim_meter().log(), want);
-    EXPECT_TRUE(tap::seen_at(12, 29, "251  Readings Received"));
-    EXPECT_TRUE(tap::seen("Processing Complete"));
+    EXPECT_TRUE(hl_seen_at(12, 29, "251  Readings Received"));
+    EXPECT_TRUE(hl_seen("Processing Complete"));
     EXPECT_EQ(num_recs, 250);
     EXPECT_EQ(std::string(file_name), "            ");
     EXPECT_EQ(sim_meter().state().language, 7);
@@ -83,8 +83,8 @@ TEST_F(MeterRoad, PauseInTheDumpTimesOutAndLanguageIsRestored)
     sim_serial_start(s);
     hl_keys({ HK_ENTER, HK_ENTER });
     download_data();
-    EXPECT_TRUE(tap::seen("Error - Timeout on download"));
-    EXPECT_TRUE(tap::seen("Error Downloading METER Data"));
+    EXPECT_TRUE(hl_seen("Error - Timeout on download"));
+    EXPECT_TRUE(hl_seen("Error Downloading METER Data"));
     EXPECT_EQ(buff_status, 0);
     EXPECT_EQ(sim_meter().log().back(), "DMSL2");
     EXPECT_EQ(sim_meter().state().language, 2);
@@ -98,8 +98,8 @@ TEST_F(MeterRoad, SlowMeterStillDownloads)
     sim_serial_start(s);
     hl_keys({ HK_ENTER, HK_ENTER });
     download_data();
-    EXPECT_FALSE(tap::seen("Error - Timeout on download"));
-    EXPECT_TRUE(tap::seen_at(12, 29, " 13  Readings Received"));
+    EXPECT_FALSE(hl_seen("Error - Timeout on download"));
+    EXPECT_TRUE(hl_seen_at(12, 29, " 13  Readings Received"));
     EXPECT_EQ(num_recs, 12);
 }
 
@@ -110,7 +110,7 @@ TEST_F(MeterRoad, EmptyMeter)
     sim_serial_start(s);
     hl_keys({ HK_ENTER, HK_ENTER });
     download_data();
-    EXPECT_TRUE(tap::seen("No Meter data to download"));
+    EXPECT_TRUE(hl_seen("No Meter data to download"));
     EXPECT_EQ(buff_status, 0);
 }
 

@@ -5,11 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "../unit/link_fake_meter.h"
 #include "link/link.h"
 #include "link/port.h"
-#include "link_fixture.h"
-#include "link_screen_tap.h"
+#include "fake_meter_test.h"
 #include "platform/clock.h"
 #include "readings/table.h"
 
@@ -80,7 +78,7 @@ TEST_F(Screens, RetryBoxShowsTheStatusInRed)
     };
     for (const auto &k : cases) {
         fake::reset();
-        tap::start();
+        headless_start();
         if (k.reply) fake::on("DMZ", k.reply);
         fake::put_fails = k.put_fails;
         bool looked = false;
@@ -217,9 +215,9 @@ TEST_F(DownloadScreens, WindowAndStartPrompt)
     download_data();
     EXPECT_TRUE(looked);
     // Shown while the first two commands were exchanged.
-    EXPECT_TRUE(tap::seen_at(10, 18 + centre_col(DOWNLOAD, "Initializing METER"),
+    EXPECT_TRUE(hl_seen_at(10, 18 + centre_col(DOWNLOAD, "Initializing METER"),
                              "Initializing METER"));
-    EXPECT_TRUE(tap::seen_at(12, 18 + centre_col(DOWNLOAD, "Please Wait"), "Please Wait"));
+    EXPECT_TRUE(hl_seen_at(12, 18 + centre_col(DOWNLOAD, "Please Wait"), "Please Wait"));
 }
 
 // The timeout box over the download window, then the window's own error text.
@@ -326,7 +324,7 @@ TEST_F(Screens, EraseWindowAndItsTexts)
     EXPECT_TRUE(first);
     EXPECT_TRUE(second);
     EXPECT_TRUE(erased);
-    EXPECT_TRUE(tap::seen_at(14, 24 + centre_col(ERASE, "Please wait"), "Please wait"));
+    EXPECT_TRUE(hl_seen_at(14, 24 + centre_col(ERASE, "Please wait"), "Please wait"));
     // The confirmation stands for 3000 ms (about 55 ticks) before the window closes.
     EXPECT_GE(ticks_since(shown_at), 54u);
     EXPECT_LE(ticks_since(shown_at), 56u);

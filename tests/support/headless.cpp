@@ -32,10 +32,19 @@ ConEvent key_event(uint16_t k) { return { ConEvent::KEY, k, 0, 0, 0 }; }
 ConEvent mouse_event(int b, int x, int y) { return { ConEvent::MOUSE, 0, b, x, y }; }
 
 std::function<void()> flush_watch;   // sees every flush (pauses show the screen too)
+std::vector<HlShot> flush_shots, wait_shots;
+
+HlShot shot_now()
+{
+    HlShot rows;
+    for (int r = 0; r < 25; r++) rows.push_back(hl_row(r));
+    return rows;
+}
 
 void hl_flush()
 {
     flushes++;
+    flush_shots.push_back(shot_now());
     if (flush_watch) flush_watch();
 }
 void hl_bell() { bells++; }
@@ -62,6 +71,7 @@ bool hl_poll(ConEvent *ev, int timeout_ms)
     if (timeout_ms == 0) return false;
 
     waits++;
+    wait_shots.push_back(shot_now());
     for (;;) {
         // Callbacks due now run first; what they type ahead comes before the script.
         while (!script.empty() && script.front().kind == Step::CALL) {
@@ -122,6 +132,8 @@ void headless_start(bool mouse)
     ahead.clear();
     bells = flushes = waits = auto_esc = 0;
     flush_watch = nullptr;
+    flush_shots.clear();
+    wait_shots.clear();
     idle_us = 0;
     ops.has_mouse = mouse;
     console_use(&ops);
@@ -198,6 +210,8 @@ void hl_pause(unsigned ms)
     script.push_back(std::move(s));
 }
 
+void hl_drop_script(void) { script.clear(); }
+
 void hl_typeahead(uint16_t key) { ahead.push_back(key_event(key)); }
 void hl_typeahead_mouse(int buttons, int x, int y) { ahead.push_back(mouse_event(buttons, x, y)); }
 
@@ -239,3 +253,32 @@ void hl_watch_flushes(std::function<void()> fn) { flush_watch = std::move(fn); }
 int hl_waits(void) { return waits; }
 int hl_auto_escapes(void) { return auto_esc; }
 int hl_script_left(void) { return (int)script.size(); }
+
+const std::vector<HlShot> &hl_flush_shots(void) { return flush_shots; }
+const std::vector<HlShot> &hl_wait_shots(void) { return wait_shots; }
+
+void hl_forget_flush_shots(void) { flush_shots.clear(); }
+void hl_forget_wait_shots(void) { wait_shots.clear(); }
+
+static bool any_row_has(const std::vector<HlShot> &shots, const std::string &text)
+{
+    for (const HlShot &s : shots)
+        for (const std::string &r : s)
+            if (r.find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool hl_seen(const std::string &text) { return any_row_has(flush_shots, text); }
+bool hl_shown(const std::string &text) { return any_row_has(wait_shots, text); }
+
+bool hl_seen_at(int row, int col, const std::string &text)
+{
+    if (row < 0 || row >= 25) return false;
+    for (const HlShot &s : flush_shots) {
+        const std::string &r = s[(size_t)row];
+        if (col < 0 ? r.find(text) != std::string::npos
+                    : r.compare((size_t)col, text.size(), text) == 0)
+            return true;
+    }
+    return false;
+}

@@ -12,11 +12,16 @@
 // never hangs a test. A wait with a timeout that gets no event moves the virtual clock
 // on by its timeout; ten virtual seconds of such waits with nothing scripted count as
 // a block too.
+//
+// It also keeps a copy of the screen at every flush and at every blocking wait, so a
+// test can see what stood only for a timed pause (a confirmation) or only while a box
+// waited, after the flow has gone on.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/kit.h"
 
@@ -30,6 +35,7 @@ void hl_mouse(int buttons, int x, int y);          // one report (pixels, 8 per 
 void hl_click(int row, int col, int button = 0);   // press and release together, at a cell
 void hl_on_wait(std::function<void()> fn);         // runs when the program next waits
 void hl_pause(unsigned ms);                        // the person does nothing for ms
+void hl_drop_script(void);                         // forgets the steps not handed out
 
 // Already in the buffer, before the program looks.
 void hl_typeahead(uint16_t key);
@@ -45,6 +51,20 @@ unsigned char hl_attr(int row, int col);
 std::string hl_window_row(int wrow);               // one row inside the active window
 std::string hl_window_text(void);                  // its rows joined by '\n'
 CursorShape hl_cursor(void);
+
+// Screens kept since headless_start (or since they were forgotten): 25 rows of 80
+// CP437 bytes.
+using HlShot = std::vector<std::string>;
+const std::vector<HlShot> &hl_flush_shots(void);   // one per flush
+const std::vector<HlShot> &hl_wait_shots(void);    // one per blocking wait
+void hl_forget_flush_shots(void);
+void hl_forget_wait_shots(void);
+// Some flushed screen held text (within one row); at row, col (col -1: anywhere in the
+// row). Every wait flushes first, so these see what any wait showed too.
+bool hl_seen(const std::string &text);
+bool hl_seen_at(int row, int col, const std::string &text);
+// Some screen that the program waited on held text (within one row).
+bool hl_shown(const std::string &text);
 
 // Counters.
 int hl_bells(void);

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "files/datafile.h"
-#include "files_console.h"
+#include "files_fixture.h"
 #include "files_data.h"
 
 namespace {
@@ -41,17 +41,17 @@ protected:
         buff_status = 1;
     }
     // The file is chosen; every box after it is answered with `then`.
-    void run(std::initializer_list<uint16_t> then = {script::ENTER})
+    void run(std::initializer_list<uint16_t> then = {HK_ENTER})
     {
-        script::keys = {script::ENTER};
-        script::keys.insert(script::keys.end(), then);
+        keys({HK_ENTER});
+        hl_keys(then);
         append_data();
     }
     std::string table() const { return std::string(disp_buff, (size_t)num_recs * REC_LEN); }
     void expect_refused(const char *msg)
     {
-        EXPECT_TRUE(script::shown(msg)) << msg;
-        EXPECT_FALSE(script::flashed(11, -1, "Processing Complete"));
+        EXPECT_TRUE(hl_shown(msg)) << msg;
+        EXPECT_FALSE(hl_seen_at(11, -1, "Processing Complete"));
         EXPECT_EQ(buff_status, 1);
         EXPECT_EQ(table(), dl_recs);
         EXPECT_EQ(disp_buff[dl_recs.size()], 0);
@@ -90,9 +90,9 @@ TEST_F(Append, AllNewGoInFront)
     // During the closing pause the processing window (rows 5-16, columns 17-62) shows
     // its title, "Processing Complete" centred on its row 5 and the count at row 7,
     // column 4.
-    EXPECT_TRUE(script::flashed(5, -1, "  Append METER Data  "));
-    EXPECT_TRUE(script::flashed(11, -1, "Processing Complete"));
-    EXPECT_TRUE(script::flashed(13, 22, "3 new readings have been appended"));
+    EXPECT_TRUE(hl_seen_at(5, -1, "  Append METER Data  "));
+    EXPECT_TRUE(hl_seen_at(11, -1, "Processing Complete"));
+    EXPECT_TRUE(hl_seen_at(13, 22, "3 new readings have been appended"));
     // The merged header is the download's with merged MIN and MAX: 95 and 250.
     EXPECT_EQ(std::string(header, 160), make_header(dl_spec).substr(0, 160));
     EXPECT_EQ(std::string(header + 164, 4), " 95 ");
@@ -103,19 +103,19 @@ TEST_F(Append, FileWithRoomForTenOfFifteen)
 {
     file(run_recs(10, 240));
     download(run_recs(20, 15));
-    run({script::ENTER, script::ENTER});               // the warning, then done
+    run({HK_ENTER, HK_ENTER});               // the warning, then done
     // The warning (rows 5-16, columns 15-65): the two counts at their rows and columns.
     bool warned = false;
-    for (auto &shot : script::shots)
-        if (script::at(shot, 9, 23, 34) == "15 new readings were received from") {
+    for (auto &shot : hl_wait_shots())
+        if (at(shot, 9, 23, 34) == "15 new readings were received from") {
             warned = true;
-            EXPECT_EQ(script::at(shot, 11, 32, 16), "only 10 readings");
+            EXPECT_EQ(at(shot, 11, 32, 16), "only 10 readings");
             EXPECT_NE(shot[10].find("METER, but disk file has room for"), std::string::npos);
             EXPECT_NE(shot[13].find("Press any key to save the oldest readings"),
                       std::string::npos);
         }
     EXPECT_TRUE(warned);
-    EXPECT_TRUE(script::flashed(13, 22, "10 new readings have been appended"));
+    EXPECT_TRUE(hl_seen_at(13, 22, "10 new readings have been appended"));
     EXPECT_EQ(num_recs, 250);
     // The ten oldest new readings (download records 5-14) stand in front.
     EXPECT_EQ(table(), dl_recs.substr(5 * REC_LEN) + file_recs);
@@ -127,7 +127,7 @@ TEST_F(Append, EscapeOnTheWarningRefuses)
 {
     file(run_recs(10, 240));
     download(run_recs(20, 15));
-    run({script::ESC});
+    run({HK_ESC});
     expect_refused("only 10 readings");
 }
 
@@ -148,7 +148,7 @@ TEST_F(Append, ConfigurationMustMatch)
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
-        script::shots.clear();
+        hl_forget_wait_shots();
         file(days_recs({1}), c.file_spec);
         download(days_recs({9, 8}));
         run();
@@ -169,7 +169,7 @@ TEST_F(Append, NoDownloadedReadings)
     file(days_recs({10}));
     download("");
     run();
-    EXPECT_TRUE(script::shown("Error - No readings were"));
+    EXPECT_TRUE(hl_shown("Error - No readings were"));
     EXPECT_EQ(buff_status, 1);
     EXPECT_EQ(num_recs, 0);
     EXPECT_EQ(handle, 0);
@@ -179,7 +179,7 @@ TEST_F(Append, NoFileChosenKeepsStateFour)
 {
     file(days_recs({10}));
     download(days_recs({12}));
-    script::keys = {script::ESC};
+    keys({HK_ESC});
     append_data();
     EXPECT_EQ(buff_status, 4);
     EXPECT_EQ(table(), dl_recs);
@@ -229,7 +229,7 @@ TEST_F(Append, FailedReadOfTheStoredRecordsRefuses)
     reads = 0;
     dos_fault = records_read_fails;
     crit_hook = cancel_crit;
-    run({script::ENTER});
+    run({HK_ENTER});
     dos_fault = nullptr;
     expect_refused("Error - Unable to read data from disk");
 }
@@ -239,7 +239,7 @@ TEST_F(Append, ShortRecordPartRefuses)
     // 345 + 73 + 60 bytes count as two records, but only one and a part are there.
     file(days_recs({5}) + std::string(60, 'p'));
     download(days_recs({9, 8}));
-    run({script::ENTER});
+    run({HK_ENTER});
     expect_refused("Error - Unable to read data from disk");
 }
 

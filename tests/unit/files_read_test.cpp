@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "files/datafile.h"
-#include "files_console.h"
+#include "files_fixture.h"
 #include "files_data.h"
 
 namespace {
@@ -38,32 +38,32 @@ protected:
         return order;
     }
     // The list: item row r (1-20), column c (0, 10 ...) inside the full-screen window.
-    static std::string item(int r, int c) { return script::at(script::shots[0], r + 1, c + 1, 8); }
+    static std::string item(int r, int c) { return at(hl_wait_shots()[0], r + 1, c + 1, 8); }
 };
 
 TEST_F(ReadFile, TwentyFivefilesInTwoColumns)
 {
     auto order = make_files(25);
-    script::keys = {script::ESC};
+    keys({HK_ESC});
     read_file();
-    ASSERT_EQ(script::shots.size(), 1u);
+    ASSERT_EQ(hl_wait_shots().size(), 1u);
     for (int i = 0; i < 25; i++)
         EXPECT_EQ(item(1 + i % 20, 10 * (i / 20)), order[(size_t)i] + "    ") << i;
     EXPECT_EQ(item(6, 10), "        ");               // the second column ends after 5
-    EXPECT_EQ(script::at(script::shots[0], 0, 28, 24), "  Read METER Data File  ");
+    EXPECT_EQ(at(hl_wait_shots()[0], 0, 28, 24), "  Read METER Data File  ");
     EXPECT_EQ(handle, 0);
 }
 
 TEST_F(ReadFile, AtMost160Listed)
 {
     auto order = make_files(161);
-    script::keys = {script::ESC};
+    keys({HK_ESC});
     read_file();
-    ASSERT_EQ(script::shots.size(), 1u);
+    ASSERT_EQ(hl_wait_shots().size(), 1u);
     for (int i = 0; i < 160; i++)
         ASSERT_EQ(item(1 + i % 20, 10 * (i / 20)), order[(size_t)i] + "    ") << i;
     std::string all;
-    for (auto &row : script::shots[0])
+    for (auto &row : hl_wait_shots()[0])
         all += row;
     EXPECT_EQ(all.find(order[160]), std::string::npos);
 }
@@ -74,10 +74,10 @@ TEST_F(ReadFile, EveryEntryLoadsItsOwnFile)
     auto order = make_files(130);
     for (int entry : {1, 66, 98, 122, 130}) {
         SCOPED_TRACE(entry);
-        script::keys.clear();
+        hl_drop_script();
         for (int i = 1; i < entry; i++)
-            script::keys.push_back(script::DOWN);
-        script::keys.push_back(script::ENTER);
+            hl_key(HK_DOWN);
+        hl_key(HK_ENTER);
         buff_status = 0;
         read_file();
         EXPECT_EQ(std::string(file_name, 4), order[(size_t)entry - 1]);
@@ -88,7 +88,7 @@ TEST_F(ReadFile, EveryEntryLoadsItsOwnFile)
 TEST_F(ReadFile, TypingDoesNotJumpToAnEntry)
 {
     auto order = make_files(100);
-    script::keys = {'A', 'b', script::ENTER};          // 65, 98: no jump, first entry loads
+    keys({'A', 'b', HK_ENTER});          // 65, 98: no jump, first entry loads
     read_file();
     EXPECT_EQ(std::string(file_name, 4), order[0]);
 }
@@ -105,7 +105,7 @@ TEST_F(ReadFile, LoadsHeaderAndRecords)
         put("DIARY.DAT", c.bytes);
         memset(disp_buff, 'z', sizeof disp_buff);
         buff_status = 0;
-        script::keys = {script::ENTER};
+        keys({HK_ENTER});
         read_file();
         EXPECT_EQ(buff_status, 3);
         EXPECT_EQ(num_recs, c.recs);
@@ -115,18 +115,18 @@ TEST_F(ReadFile, LoadsHeaderAndRecords)
         // The table text is everything after the header, then a zero byte.
         EXPECT_EQ(std::string(disp_buff), c.bytes.substr(345));
         EXPECT_STREQ(file_name, "DIARY   .DAT");
-        EXPECT_TRUE(script::shown("Select file name to read or Escape to cancel"));
+        EXPECT_TRUE(hl_shown("Select file name to read or Escape to cancel"));
         // The confirmation stands on window row 22 during the one-second pause.
-        EXPECT_TRUE(script::flashed(23, -1, "Data file read complete"));
+        EXPECT_TRUE(hl_seen_at(23, -1, "Data file read complete"));
         EXPECT_EQ(handle, 0);
-        script::flushes.clear();
+        hl_forget_flush_shots();
     }
 }
 
 TEST_F(ReadFile, LowerCaseFileListedAndLoaded)
 {
     put("diary.dat", hdr + recs_of(3));
-    script::keys = {script::ENTER};
+    keys({HK_ENTER});
     read_file();
     EXPECT_EQ(item(1, 0), "DIARY   ");
     EXPECT_EQ(buff_status, 3);
@@ -155,20 +155,20 @@ TEST_F(ReadFile, FailuresLeaveTheStateAlone)
         std::filesystem::remove("X.DAT");
         put("X.DAT", c.bytes);
         chmod("X.DAT", c.mode);
-        script::shots.clear();
+        hl_forget_wait_shots();
         buff_status = 1;
-        script::keys = {script::ENTER, script::ENTER};
+        keys({HK_ENTER, HK_ENTER});
         read_file();
-        EXPECT_TRUE(script::shown(c.msg));
+        EXPECT_TRUE(hl_shown(c.msg));
         // The box: rows 7-14, columns 21-59; the message centred on its row 1.
-        EXPECT_EQ(script::at(script::shots.back(), 7, 21, 1), "\xDA");
-        EXPECT_EQ(script::at(script::shots.back(), 14, 59, 1), "\xD9");
-        EXPECT_NE(script::shots.back()[9].find(c.msg), std::string::npos);
-        EXPECT_NE(script::shots.back()[12].find("Press any key to continue"), std::string::npos);
-        EXPECT_FALSE(script::flashed(23, -1, "Data file read complete"));
+        EXPECT_EQ(at(hl_wait_shots().back(), 7, 21, 1), "\xDA");
+        EXPECT_EQ(at(hl_wait_shots().back(), 14, 59, 1), "\xD9");
+        EXPECT_NE(hl_wait_shots().back()[9].find(c.msg), std::string::npos);
+        EXPECT_NE(hl_wait_shots().back()[12].find("Press any key to continue"), std::string::npos);
+        EXPECT_FALSE(hl_seen_at(23, -1, "Data file read complete"));
         EXPECT_EQ(buff_status, 1);
         EXPECT_EQ(handle, 0);
-        EXPECT_EQ(script::dry, 0);
+        EXPECT_EQ(hl_auto_escapes(), 0);
     }
 }
 
@@ -176,9 +176,9 @@ TEST_F(ReadFile, NoDataFiles)
 {
     put("NOTES.TXT", "x");
     buff_status = 0;
-    script::keys = {script::ENTER};
+    keys({HK_ENTER});
     read_file();
-    EXPECT_TRUE(script::shown("No METER data files found"));
+    EXPECT_TRUE(hl_shown("No METER data files found"));
     EXPECT_EQ(handle, 0);
     EXPECT_EQ(buff_status, 0);
 }
@@ -190,9 +190,9 @@ TEST_F(ReadFile, AppendFormKeepsTheFileOpenAtItsFirstRecord)
     load_table(make_header(HdrSpec{}), recs_of(7));    // the download stays as it is
     std::string table(disp_buff);
     buff_status = 4;
-    script::keys = {script::ENTER};
+    keys({HK_ENTER});
     read_file();
-    EXPECT_TRUE(script::shown("  Append METER Data to Disk File  "));
+    EXPECT_TRUE(hl_shown("  Append METER Data to Disk File  "));
     ASSERT_GT(handle, 0);
     EXPECT_EQ(dos_seek(handle, 0, SEEK_CUR), 345);
     EXPECT_EQ(num_recs, 4);
@@ -209,7 +209,7 @@ TEST_F(ReadFile, AppendFormEscapeLeavesNoFileOpen)
     put("DIARY.DAT", hdr);
     buff_status = 4;
     handle = 99;
-    script::keys = {script::ESC};
+    keys({HK_ESC});
     read_file();
     EXPECT_EQ(handle, 0);
     EXPECT_EQ(buff_status, 4);

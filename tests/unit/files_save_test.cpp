@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "files/datafile.h"
-#include "files_console.h"
+#include "files_fixture.h"
 #include "files_data.h"
 
 namespace {
@@ -27,7 +27,7 @@ protected:
         buff_status = 1;
     }
     // The name field: window rows 4-20, columns 15-65; the field at row 5, column 20.
-    static std::string field(size_t shot) { return script::at(script::shots[shot], 10, 36, 8); }
+    static std::string field(size_t shot) { return at(hl_wait_shots()[shot], 10, 36, 8); }
 };
 
 TEST_F(SaveFile, FilesAreTheHeaderAndTheTableByteForByte)
@@ -36,7 +36,7 @@ TEST_F(SaveFile, FilesAreTheHeaderAndTheTableByteForByte)
         SCOPED_TRACE(n);
         std::filesystem::remove("GL051993.DAT");
         download(n);
-        script::keys = {script::ENTER};
+        keys({HK_ENTER});
         save_file();
         std::string want = hdr + table_of(n);
         EXPECT_EQ(want.size(), n ? 18595u : 345u);
@@ -54,16 +54,16 @@ TEST_F(SaveFile, ProposesTheMeterDateAndThenTheFilesOwnName)
     day_first.day_first = true;
     hdr = make_header(day_first);
     download(3);
-    script::keys = {script::ENTER};
+    keys({HK_ENTER});
     save_file();
-    ASSERT_FALSE(script::shots.empty());
+    ASSERT_FALSE(hl_wait_shots().empty());
     EXPECT_EQ(field(0), "GL190593");
     EXPECT_TRUE(exists("GL190593.DAT"));
-    EXPECT_EQ(script::at(script::shots[0], 4, 27, 26), "  Save Data to Disk File  ");
+    EXPECT_EQ(at(hl_wait_shots()[0], 4, 27, 26), "  Save Data to Disk File  ");
 
     // Saved once, the next save proposes the file's name.
-    script::shots.clear();
-    script::keys = {script::ESC};
+    hl_forget_wait_shots();
+    keys({HK_ESC});
     save_file();
     EXPECT_EQ(field(0), "GL190593");
 }
@@ -79,27 +79,27 @@ TEST_F(SaveFile, TypedNamesBecomeDosNames)
     for (auto &c : cases) {
         SCOPED_TRACE(c.typed);
         download(2);
-        script::type(c.typed);
-        script::keys.push_back(script::ENTER);
+        type(c.typed);
+        hl_key(HK_ENTER);
         save_file();
         EXPECT_TRUE(exists(c.file));
         EXPECT_STREQ(file_name, c.name);
         EXPECT_EQ(buff_status, 2);
         EXPECT_EQ(get(c.file), hdr + table_of(2));
     }
-    EXPECT_EQ(script::dry, 0);
+    EXPECT_EQ(hl_auto_escapes(), 0);
 }
 
 TEST_F(SaveFile, ExistingFileReplacedAfterTheQuestion)
 {
     put("OLD.DAT", "old contents");
     download(5);
-    script::type("OLD     ");
-    script::keys.push_back(script::ENTER);
-    script::keys.push_back('y');                       // any key: overwrite
+    type("OLD     ");
+    hl_key(HK_ENTER);
+    hl_key('y');                       // any key: overwrite
     save_file();
-    EXPECT_TRUE(script::shown("File Name already exists"));
-    EXPECT_TRUE(script::shown("Press any key to overwrite file"));
+    EXPECT_TRUE(hl_shown("File Name already exists"));
+    EXPECT_TRUE(hl_shown("Press any key to overwrite file"));
     EXPECT_EQ(get("OLD.DAT"), hdr + table_of(5));
     EXPECT_EQ(entries(), std::vector<std::string>{"OLD.DAT"});   // no temporary left
     EXPECT_EQ(buff_status, 2);
@@ -109,15 +109,15 @@ TEST_F(SaveFile, EscapeOnTheQuestionGoesBackToTheField)
 {
     put("OLD.DAT", "old contents");
     download(5);
-    script::type("OLD     ");
-    script::keys.push_back(script::ENTER);
-    script::keys.push_back(script::ESC);
-    script::type("NEW     ");
-    script::keys.push_back(script::ENTER);
+    type("OLD     ");
+    hl_key(HK_ENTER);
+    hl_key(HK_ESC);
+    type("NEW     ");
+    hl_key(HK_ENTER);
     save_file();
     // The field came back with the typed name in it.
     size_t back = 8 + 1 + 1;                            // 8 keys, Enter, the question
-    ASSERT_GT(script::shots.size(), back);
+    ASSERT_GT(hl_wait_shots().size(), back);
     EXPECT_EQ(field(back), "OLD     ");
     EXPECT_EQ(get("OLD.DAT"), "old contents");
     EXPECT_EQ(get("NEW.DAT"), hdr + table_of(5));
@@ -127,8 +127,8 @@ TEST_F(SaveFile, EscapeOnTheQuestionGoesBackToTheField)
 TEST_F(SaveFile, EscapeInTheFieldSavesNothing)
 {
     download(5);
-    script::type("DIARY   ");
-    script::keys.push_back(script::ESC);
+    type("DIARY   ");
+    hl_key(HK_ESC);
     save_file();
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(buff_status, 1);
@@ -138,9 +138,9 @@ TEST_F(SaveFile, EscapeInTheFieldSavesNothing)
 TEST_F(SaveFile, NothingToSave)
 {
     buff_status = 0;
-    script::keys = {script::ENTER};
+    keys({HK_ENTER});
     save_file();
-    EXPECT_TRUE(script::shots.empty());
+    EXPECT_TRUE(hl_wait_shots().empty());
     EXPECT_TRUE(entries().empty());
 }
 
@@ -164,18 +164,18 @@ TEST_F(SaveFile, DiskFillingUpKeepsTheOldFile)
         download(250);
         budget = room;
         dos_fault = disk_fills;
-        script::type("OLD     ");
-        script::keys.push_back(script::ENTER);
-        script::keys.push_back(script::ENTER);         // overwrite
-        script::keys.push_back(script::ENTER);         // the error box
+        type("OLD     ");
+        hl_key(HK_ENTER);
+        hl_key(HK_ENTER);         // overwrite
+        hl_key(HK_ENTER);         // the error box
         save_file();
         dos_fault = nullptr;
-        EXPECT_TRUE(script::shown("Error - No room left on disk"));
-        EXPECT_TRUE(script::shown("Data has not been saved !"));
+        EXPECT_TRUE(hl_shown("Error - No room left on disk"));
+        EXPECT_TRUE(hl_shown("Data has not been saved !"));
         EXPECT_EQ(get("OLD.DAT"), "old contents");
         EXPECT_EQ(entries(), std::vector<std::string>{"OLD.DAT"});
         EXPECT_EQ(buff_status, 1);
-        script::shots.clear();
+        hl_forget_wait_shots();
     }
 }
 
@@ -184,9 +184,9 @@ TEST_F(SaveFile, DiskFillingUpLeavesNoNewFile)
     download(250);
     budget = 5000;
     dos_fault = disk_fills;
-    script::keys = {script::ENTER, script::ENTER};
+    keys({HK_ENTER, HK_ENTER});
     save_file();
-    EXPECT_TRUE(script::shown("Error - No room left on disk"));
+    EXPECT_TRUE(hl_shown("Error - No room left on disk"));
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(buff_status, 1);
 }
@@ -205,9 +205,9 @@ TEST_F(SaveFile, WriteFailureIsReportedAndTheFileRemoved)
     download(10);
     dos_fault = write_fails;
     crit_hook = cancel_crit;
-    script::keys = {script::ENTER, script::ENTER};
+    keys({HK_ENTER, HK_ENTER});
     save_file();
-    EXPECT_TRUE(script::shown("Error - Unable to write data to disk"));
+    EXPECT_TRUE(hl_shown("Error - Unable to write data to disk"));
     EXPECT_TRUE(entries().empty());
     EXPECT_EQ(buff_status, 1);
 }
@@ -222,11 +222,11 @@ TEST_F(SaveFile, DirectoryThatCannotBeWrittenIsAnOrdinaryError)
     dos_fault = no_write_access;
     // A new name: the retry question; a key goes back to the field, Escape ends.
     download(3);
-    script::keys = {script::ENTER, script::ENTER, script::ENTER, script::ESC};
+    keys({HK_ENTER, HK_ENTER, HK_ENTER, HK_ESC});
     save_file();
-    EXPECT_TRUE(script::shown("Error Opening File"));
-    EXPECT_TRUE(script::shown("Press any key to retry"));
-    EXPECT_EQ(script::dry, 0);
+    EXPECT_TRUE(hl_shown("Error Opening File"));
+    EXPECT_TRUE(hl_shown("Press any key to retry"));
+    EXPECT_EQ(hl_auto_escapes(), 0);
     EXPECT_EQ(buff_status, 1);
     EXPECT_TRUE(entries().empty());
 }
@@ -243,13 +243,13 @@ TEST_F(SaveFile, OverwriteWithoutATemporaryFile)
     put("OLD.DAT", "old contents");
     download(3);
     dos_fault = no_temp_file;
-    script::type("OLD     ");
-    script::keys.insert(script::keys.end(), {script::ENTER, script::ENTER});
+    type("OLD     ");
+    hl_keys({HK_ENTER, HK_ENTER});
     save_file();
     EXPECT_EQ(get("OLD.DAT"), hdr + table_of(3));
     EXPECT_EQ(buff_status, 2);
-    EXPECT_FALSE(script::shown("Error Opening File"));
-    EXPECT_EQ(script::dry, 0);
+    EXPECT_FALSE(hl_shown("Error Opening File"));
+    EXPECT_EQ(hl_auto_escapes(), 0);
 }
 
 TEST_F(SaveFile, ReadOnlyFileIsNotReplacedAndNothingIsShown)
@@ -259,13 +259,13 @@ TEST_F(SaveFile, ReadOnlyFileIsNotReplacedAndNothingIsShown)
     put("OLD.DAT", "old contents");
     chmod("OLD.DAT", 0444);
     download(3);
-    script::type("OLD     ");
-    script::keys.insert(script::keys.end(), {script::ENTER, script::ENTER});
+    type("OLD     ");
+    hl_keys({HK_ENTER, HK_ENTER});
     save_file();
-    EXPECT_TRUE(script::shown("File Name already exists"));
-    EXPECT_FALSE(script::shown("Error Opening File"));
-    EXPECT_FALSE(script::shown("Data has not been saved !"));
-    EXPECT_EQ(script::dry, 0);                          // no wait after the question
+    EXPECT_TRUE(hl_shown("File Name already exists"));
+    EXPECT_FALSE(hl_shown("Error Opening File"));
+    EXPECT_FALSE(hl_shown("Data has not been saved !"));
+    EXPECT_EQ(hl_auto_escapes(), 0);                          // no wait after the question
     EXPECT_EQ(get("OLD.DAT"), "old contents");
     EXPECT_EQ(entries(), std::vector<std::string>{"OLD.DAT"});
     EXPECT_EQ(buff_status, 1);

@@ -7,7 +7,7 @@
 #include "link/link.h"
 #include "link/port.h"
 #include "headless.h"
-#include "link_fake_meter.h"
+#include "fake_meter.h"
 #include "platform/clock.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "headless.h"
 #include "readings/dump.h"
 #include "readings/table.h"
-#include "readings_dump_builder.h"
+#include "dump_builder.h"
 
 using namespace dump_test;
 

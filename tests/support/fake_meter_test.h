@@ -1,11 +1,11 @@
-// link_fixture.h - a test on the scripted meter of link_fake_meter.h, with the screen
-// tap over the headless console and the link state as at program start.
+// fake_meter_test.h - a test on the scripted meter of fake_meter.h, on the headless
+// console (which keeps every screen shown), with the link state as at program start.
 #pragma once
 #include <gtest/gtest.h>
 
-#include "../unit/link_fake_meter.h"
+#include "fake_meter.h"
+#include "headless.h"
 #include "link/port.h"
-#include "link_screen_tap.h"
 #include "platform/clock.h"
 #include "readings/table.h"
 
@@ -13,7 +13,7 @@ class FakeMeterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tap::start();
+        headless_start();
         fake::reset();
         serial_use(&fake::port);
         _wesc = 1;

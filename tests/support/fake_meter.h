@@ -1,7 +1,8 @@
-// link_fake_meter.h - a tiny scripted meter behind the serial port table, for the link's
-// unit tests. It answers whole commands with scripted lines on the virtual clock: a
-// reply's bytes become due a little after the command's last byte, and a wait with
-// nothing due moves the clock on by its whole timeout (silence costs no real time).
+// fake_meter.h - a tiny scripted meter behind the serial port table, for the link's
+// unit and scenario tests. It answers whole commands with scripted lines on the
+// virtual clock: a reply's bytes become due a little after the command's last byte,
+// and a wait with nothing due moves the clock on by its whole timeout (silence costs
+// no real time).
 #pragma once
 #include <cstdint>
 #include <cstdio>

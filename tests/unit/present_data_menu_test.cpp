@@ -14,7 +14,7 @@
 #include "present/present.h"
 #include "readings/dump.h"
 #include "readings/table.h"
-#include "readings_dump_builder.h"
+#include "dump_builder.h"
 
 using namespace dump_test;
 

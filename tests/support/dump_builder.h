@@ -1,4 +1,4 @@
-// readings_dump_builder.h - builds meter dumps for the dump-processing tests.
+// dump_builder.h - builds meter dumps for the dump-processing tests and benchmark.
 //
 // Lines are laid out as the meter sends them and carry checksums computed here, by a
 // plain sum of the characters before the separator, so a fault in the program's own
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "link/port.h"
-#include "shell/patient.h"
+#include "link/port.h"            // rec_buff_ind, as the download leaves it
+#include "readings/dump_input.h"
 
 namespace dump_test {
 
