@@ -3,6 +3,5 @@
 
 void disp_data(void);
 
-// The Display choice: header and readings in a scrolling window over the data menu (its
-// frame removed meanwhile), NOTES typed into the table; returns on Escape or right button.
+// Display: the readings in a scrolling window over the data menu; NOTES typed into the table.
 void scroll_data(void);
