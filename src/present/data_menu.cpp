@@ -60,6 +60,7 @@ void disp_data(void)
         // The table view, the printout and the plot are connected here when their
         // screens exist; until then these choices come straight back to the menu.
         case 'D':
+            scroll_data();
             break;
         case 'P':
             break;

@@ -2,3 +2,6 @@
 #pragma once
 
 void disp_data(void);
+
+// Display: the readings in a scrolling window over the data menu; NOTES typed into the table.
+void scroll_data(void);

@@ -1,0 +1,88 @@
+# Notes typed in the scrolling view reach the data file: a file of 20 readings read,
+# Display opened, a note typed on one reading, a click on another and a letter there,
+# a line scroll at the bottom of the list, Escape, then saved over the same file: the
+# file holds exactly the old bytes with those two notes. Real binary, real terminal.
+source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
+: "${GLYMARK_BIN:?GLYMARK_BIN is not set}"
+
+# rec N NOTES - reading N as a 73-character record: its fields, the note, CR LF.
+rec()
+{
+    printf '%-51s%-20s\r\n' "$(printf 'WED  05/%02d/93  08:%02d:00 AM    %3d    0' \
+        $(( 20 - $1 )) $(( $1 * 2 )) $(( 100 + $1 )))" "$2"
+}
+
+# data_file NOTE1 NOTE5 - the header and 20 readings; readings 1 and 5 carry the notes.
+data_file()
+{
+    printf '%-70s\r\n' "  DATE: 05/19/93   TIME: 08:31:00 AM   NAME: JANE DOE"
+    printf '%-70s\r\n' "  UNITS: MG/DL     CHK MIN:   75    CHK MAX:  160    SER NO: 123456789"
+    printf '%-59s\r\n\r\n' "           MIN VAL: 100     MAX VAL: 119     AVG VAL: 109"
+    printf '%s\r\n' "DAY    DATE       TIME      VALUE  EVENT   FLAGS          NOTES"
+    printf '%s\r\n' "---    ----       ----      -----  -----  -------  --------------------"
+    local i note
+    for (( i = 0; i < 20; i++ )); do
+        note=""
+        [ $i -eq 1 ] && note="$1"
+        [ $i -eq 5 ] && note="$2"
+        rec $i "$note"
+    done
+}
+
+data_file "" "" > "$E2E_WORK/NOTES.DAT"
+[ "$(stat -c %s "$E2E_WORK/NOTES.DAT")" = $(( 345 + 20 * 73 )) ] || e2e_fail "bad test file"
+
+e2e_start "$GLYMARK_BIN"
+e2e_wait_text "or ESCAPE to exit the program."
+e2e_keys Enter
+e2e_wait_text "MAIN MENU"
+e2e_keys r
+e2e_wait_text "Read METER Data File"
+e2e_keys Enter
+e2e_wait_text "Select Option"
+e2e_keys d
+e2e_wait_text "Display Data File: NOTES"
+e2e_wait_text "Press Escape to return to menu"
+
+# Screen row = window row + 1, screen column = window column + 3.
+e2e_expect_at 7 4 ">WED  05/20/93  08:00:00 AM    100<"
+e2e_keys Down
+e2e_type "Hello there"
+e2e_wait_text "Hello there"
+e2e_expect_at 8 56 "Hello there"
+e2e_expect_at 7 4 " "
+e2e_expect_at 8 4 ">"
+e2e_expect_attr 8 56 1F 11
+
+# A click on row 11 left of the NOTES lands on their first column.
+e2e_click 12 20
+e2e_type "x"
+e2e_wait_text "x        "
+e2e_expect_at 12 4 ">WED  05/15/93  08:10:00 AM    105<"
+e2e_expect_at 12 56 "x"
+
+# Down on the last list row scrolls: reading 17 at the bottom, reading 1 on top.
+e2e_keys Home
+for (( i = 0; i < 17; i++ )); do e2e_keys Down; done
+e2e_wait_text "08:34:00 AM    117"
+e2e_expect_at 7 4 " WED  05/19/93  08:02:00 AM    101    0             Hello there"
+e2e_expect_at 23 4 ">WED  05/03/93  08:34:00 AM    117<"
+
+e2e_keys Escape
+e2e_wait_text "Select Option"
+e2e_keys s
+e2e_wait_text "Save Data to Disk File"
+e2e_keys Enter
+e2e_wait_text "File Name already exists"
+e2e_keys Enter
+e2e_wait_gone "Save Data to Disk File"
+
+data_file "Hello there" "x" > "$E2E_TMP/want.DAT"
+cmp "$E2E_TMP/want.DAT" "$E2E_WORK/NOTES.DAT" || e2e_fail "the saved file is not the old one with the notes"
+
+e2e_keys r
+e2e_wait_text "MAIN MENU"
+e2e_keys x
+e2e_expect_exit 0
+e2e_check_restored
+e2e_pass
