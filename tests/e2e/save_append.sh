@@ -143,7 +143,7 @@ size=$(stat -c %s "$f")
 [ "$(dd if="$f" bs=1 skip=181 count=4 2>/dev/null)" = " 180" ] || e2e_fail "merged MAX"
 [ "$(dd if="$f" bs=1 skip=198 count=4 2>/dev/null)" = " 122" ] || e2e_fail "merged AVG"
 # The three new readings first, newest first ...
-want=(" 6/02/96  08:00:00 PM    180" " 6/02/96  08:00:00 AM     85" " 6/01/96  08:00:00 PM    130")
+want=(" 6/02/96  08:00:00 PM   180 " " 6/02/96  08:00:00 AM    85 " " 6/01/96  08:00:00 PM   130 ")
 for i in 0 1 2; do
     got="$(dd if="$f" bs=1 skip=$((345 + 73 * i + 5)) count=28 2>/dev/null)"
     [ "$got" = "${want[$i]}" ] || e2e_fail "record $i is \"$got\""

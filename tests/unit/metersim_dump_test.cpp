@@ -83,9 +83,15 @@ static void check_line(const std::string &l, const Reading &r, bool mmol)
     EXPECT_EQ(l.substr(20, 11), r.time);
     EXPECT_EQ(l[31], '"');
     EXPECT_EQ(l[34], r.mark);
-    std::string v = l.substr(36, 4 + k);
-    EXPECT_EQ(v.find_first_not_of(' ') == std::string::npos ? "" : v.substr(v.find_first_not_of(' ')),
-              r.value[0] == 'H' ? r.value + std::string(4 + k - r.value.size(), ' ') : r.value);
+    // The number stands right-aligned before the last column, which holds the '?' of a
+    // reading that is not valid or a blank; HI stands left-aligned.
+    std::string want = r.value;
+    if (want[0] == 'H') want.resize(4 + k, ' ');
+    else {
+        if (want.back() != '?') want += ' ';
+        want.insert(0, 4 + k - want.size(), ' ');
+    }
+    EXPECT_EQ(l.substr(36, 4 + k), want);
     EXPECT_EQ(l[40 + k], '"');
     EXPECT_EQ(l[43 + k], r.event);
     // The program's own walk: copy up to the next quote, then three on.

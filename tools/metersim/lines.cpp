@@ -111,10 +111,16 @@ std::string header_text(const Scenario &s, int count)
 
 std::string reading_text(const Reading &r, bool mmol)
 {
+    // The value field: the number right-aligned in all but its last column, which holds
+    // the '?' of a reading that is not valid, else a blank ("120 ", " 5.5 ", "120?").
     const size_t w = mmol ? 5 : 4;
-    std::string v = r.value.substr(0, w);
+    std::string v = r.value;
     if (!v.empty() && v[0] == 'H') v.resize(w, ' ');
-    else v.insert(0, w - v.size(), ' ');
+    else {
+        if (v.empty() || v.back() != '?') v += ' ';
+        if (v.size() > w) v = v.substr(v.size() - w);
+        v.insert(0, w - v.size(), ' ');
+    }
     std::string l = "P \"";
     put(l, 3, fit(r.day, 3));
     put(l, 6, "\",\"");
