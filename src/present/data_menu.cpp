@@ -62,6 +62,7 @@ void disp_data(void)
         case 'D':
             break;
         case 'P':
+            print_data();
             break;
         case 'L':
             break;
