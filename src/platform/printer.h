@@ -53,7 +53,8 @@ void printer_use(const PrinterOps *ops);   // nullptr: no printer
 // Chooses the printer from a GLYMARK_PRINTER value (nullptr when the variable is not
 // set), as listed above. A queue name that CUPS could not take (longer than 127
 // characters, or holding a blank, a control character, '/', '\\', '#', '?', '\'' or
-// '"') chooses no printer. printer_start does it with the environment.
+// '"') chooses no printer. printer_start does it with the environment (and has a
+// broken pipe come back as a write error instead of a signal).
 void printer_choose(const char *setting);
 void printer_start(void);
 

@@ -6,9 +6,11 @@
 
 static PrnOut out = { -1, 0, false, {} };
 
+// Without waiting: a FIFO that nobody reads is an error rather than a hang.
 static void open_file(void)
 {
-    out.fd = open(prn_path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    out.fd = open(prn_path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
+                  0666);
 }
 
 // A file that cannot be opened (no such directory, no permission) or written (disk

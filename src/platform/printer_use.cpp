@@ -1,6 +1,7 @@
 // The printer in use: chosen once from GLYMARK_PRINTER, or none.
 #include "platform/printer_int.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,4 +77,10 @@ void printer_choose(const char *setting)
     }
 }
 
-void printer_start(void) { printer_choose(getenv("GLYMARK_PRINTER")); }
+void printer_start(void)
+{
+    // A printer that goes away while we write to it (the reader of a FIFO, the CUPS
+    // server) is an I/O error for the printout, not the end of the program.
+    signal(SIGPIPE, SIG_IGN);
+    printer_choose(getenv("GLYMARK_PRINTER"));
+}

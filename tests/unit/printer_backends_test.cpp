@@ -10,6 +10,7 @@
 #include <fstream>
 #include <pty.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -87,6 +88,16 @@ TEST_F(Backends, AFileThatCannotBeOpenedIsAnIoErrorUntilItCan)
     printer->put('x');
     printer->finish();
     EXPECT_EQ(slurp(out), "x");
+}
+
+TEST_F(Backends, AFifoThatNobodyReadsIsAnIoErrorNotAHang)
+{
+    auto fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    printer_choose(("file:" + fifo.string()).c_str());
+    printer->init();
+    EXPECT_EQ(printer->status() & PRN_FAULT, PRN_IOERR);
+    printer->finish();
 }
 
 TEST_F(Backends, APrintoutToAFileThroughTheDialog)
