@@ -63,6 +63,7 @@ void disp_data(void)
             scroll_data();
             break;
         case 'P':
+            print_data();
             break;
         case 'L':
             break;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "platform/printer.h"
 #include "shell/shell.h"
 
 int main(void)
@@ -10,6 +11,7 @@ int main(void)
         fputs("glymark: a terminal is needed (run it in a terminal window)\n", stderr);
         return 0;
     }
+    printer_start();                           // GLYMARK_PRINTER, or the search
     glymark_main();
     term_stop();
     return 0;

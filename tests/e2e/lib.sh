@@ -16,7 +16,8 @@
 #     $E2E_HOME    HOME of the program (also the parent of XDG_CONFIG_HOME)
 #     $E2E_CONFIG  XDG_CONFIG_HOME of the program
 #     $E2E_WORK    the program's working directory (its data files land here)
-# The tmux server and the directory are removed when the script ends, however it ends.
+# The tmux server and the directory are removed when the script ends, however it ends,
+# and a CUPS server started with e2e_cups_start is stopped.
 #
 # e2e_start_meter runs the meter simulator ($METERSIM_BIN) on a pseudo-terminal; its
 # path is then in $E2E_METER_PORT, ready for GLYMARK_PORTS. It is stopped when the
@@ -45,6 +46,7 @@ _e2e_cleanup()
 {
     e2e_stop_meter
     tmux -L "$E2E_SOCK" kill-server >/dev/null 2>&1
+    e2e_cups_stop
     rm -rf "$E2E_TMP"
 }
 trap _e2e_cleanup EXIT
@@ -359,4 +361,113 @@ e2e_click()
     local b=${3:-0} x=$(( $2 + 1 )) y=$(( $1 + 1 ))
     e2e_tmux send-keys -t e2e -l $'\e'"[<${b};${x};${y}M"
     e2e_tmux send-keys -t e2e -l $'\e'"[<${b};${x};${y}m"
+}
+
+# ----- a CUPS server of the test's own -----
+#
+# e2e_cups_start - installs Debian's cups when cupsd is missing, then starts cupsd in
+# the foreground with its own configuration and directories under $E2E_CUPS (a fresh
+# directory), listening only on the socket $E2E_CUPS/run/cups.sock, which it exports as
+# CUPS_SERVER. The server is stopped by e2e_cups_stop, which the cleanup runs.
+# e2e_cups_queue NAME FILE - a raw queue NAME whose jobs our capture backend appends to
+# FILE byte for byte.
+E2E_CUPS=""
+E2E_CUPS_PID=""
+
+e2e_cups_start()
+{
+    if ! command -v cupsd >/dev/null 2>&1 || ! command -v lpadmin >/dev/null 2>&1; then
+        echo "installing Debian's cups"
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 \
+            cups >/dev/null 2>&1 ||
+        { apt-get update -qq -o DPkg::Lock::Timeout=300 >/dev/null 2>&1 &&
+          DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 \
+              cups >/dev/null 2>&1; } || e2e_fail "cups could not be installed"
+    fi
+    E2E_CUPS="$(mktemp -d "${TMPDIR:-/tmp}/glymark-cups.XXXXXX")"
+    # cupsd runs the backend as user lp, which must reach the capture files.
+    chmod 755 "$E2E_CUPS"
+    mkdir -p "$E2E_CUPS"/{run,spool,cache,state,log,tmp,ppd,bin/backend,capture}
+    chmod 777 "$E2E_CUPS/capture"
+    ln -s /usr/lib/cups/daemon "$E2E_CUPS/bin/daemon"      # cupsd runs children through cups-exec
+    ln -s /usr/lib/cups/filter "$E2E_CUPS/bin/filter"
+    cat > "$E2E_CUPS/bin/backend/capture" <<'EOF_BACKEND'
+#!/bin/sh
+# capture:FILE - appends each job to FILE unchanged.
+if [ $# -eq 0 ]; then
+    echo 'direct capture "Unknown" "Capture to a file"'
+    exit 0
+fi
+out="${DEVICE_URI#capture:}"
+if [ $# -ge 6 ]; then cat -- "$6" >> "$out"; else cat >> "$out"; fi
+EOF_BACKEND
+    chmod 755 "$E2E_CUPS/bin/backend/capture"
+    cat > "$E2E_CUPS/cupsd.conf" <<EOF_CONF
+Listen $E2E_CUPS/run/cups.sock
+LogLevel warn
+Browsing No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  JobPrivateAccess all
+  JobPrivateValues none
+  SubscriptionPrivateAccess all
+  SubscriptionPrivateValues none
+  <Limit All>
+    Order allow,deny
+    Allow all
+  </Limit>
+</Policy>
+EOF_CONF
+    cat > "$E2E_CUPS/cups-files.conf" <<EOF_FILES
+ServerRoot $E2E_CUPS
+RequestRoot $E2E_CUPS/spool
+CacheDir $E2E_CUPS/cache
+StateDir $E2E_CUPS/state
+TempDir $E2E_CUPS/tmp
+ServerBin $E2E_CUPS/bin
+DataDir /usr/share/cups
+AccessLog $E2E_CUPS/log/access_log
+ErrorLog $E2E_CUPS/log/error_log
+PageLog $E2E_CUPS/log/page_log
+EOF_FILES
+    cupsd -f -c "$E2E_CUPS/cupsd.conf" -s "$E2E_CUPS/cups-files.conf" \
+        </dev/null >"$E2E_CUPS/log/cupsd.out" 2>&1 &
+    E2E_CUPS_PID=$!
+    export CUPS_SERVER="$E2E_CUPS/run/cups.sock"
+    local i
+    for (( i = 0; i < 100; i++ )); do
+        lpstat -r >/dev/null 2>&1 && return 0
+        kill -0 "$E2E_CUPS_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    e2e_fail "cupsd did not start: $(cat "$E2E_CUPS/log/cupsd.out" "$E2E_CUPS/log/error_log" 2>/dev/null | tail -n 5)"
+}
+
+e2e_cups_queue()
+{
+    lpadmin -p "$1" -E -v "capture:$2" -m raw >/dev/null 2>&1 ||
+        e2e_fail "lpadmin could not make queue $1"
+}
+
+e2e_cups_stop()
+{
+    if [ -n "$E2E_CUPS_PID" ]; then
+        kill "$E2E_CUPS_PID" 2>/dev/null
+        local i
+        for (( i = 0; i < 50; i++ )); do
+            kill -0 "$E2E_CUPS_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$E2E_CUPS_PID" 2>/dev/null
+        wait "$E2E_CUPS_PID" 2>/dev/null
+        E2E_CUPS_PID=""
+    fi
+    if [ -n "$E2E_CUPS" ]; then
+        rm -rf "$E2E_CUPS"
+        E2E_CUPS=""
+    fi
 }

@@ -1,0 +1,93 @@
+// printer.h - the printer that stands in for the PC's first parallel port.
+//
+// The program drives it as the BIOS printer service: initialise, print a character,
+// read the status. The status byte keeps the BIOS layout; print_data counts it as a
+// fault when any of time-out, I/O error or out of paper is set:
+//   0x01 time-out   0x08 I/O error   0x10 selected   0x20 out of paper
+//   0x40 acknowledge   0x80 not busy
+// A fifth call, finish, ends a printout: a spooler needs to be told that the job is
+// complete (a parallel port does not), so it is called once after the last character,
+// also after a cancel, and what was printed by then is handed over.
+//
+// Which printer stands behind the table is chosen once at start-up from GLYMARK_PRINTER:
+//   unset         the CUPS default destination, else the first printer device found
+//                 (/dev/usb/lp*, then /dev/lp*), else no printer; looked for again at
+//                 every printout, so a printer plugged in later is found
+//   ""            the CUPS default destination
+//   file:PATH     appends to the file PATH
+//   /dev/...      a printer device; its status comes from LPGETSTATUS
+//   NAME          the CUPS queue NAME
+// With no printer every status read is a time-out, as with a printer switched off.
+// The setting is never handed to a shell or a command line: CUPS is reached through
+// libcups, devices and files through open().
+//
+// Backends that ask a real printer for its status (CUPS, devices) ask at most every
+// 100 ms and answer from the last look in between, so a printout does not cost one
+// request per character.
+//
+// Tests install their own printer (tests/support/fake_printer.h) with printer_use.
+#pragma once
+#include <cstdint>
+
+enum : unsigned char {
+    PRN_TIMEOUT  = 0x01,
+    PRN_IOERR    = 0x08,
+    PRN_SELECTED = 0x10,
+    PRN_NOPAPER  = 0x20,
+    PRN_ACK      = 0x40,
+    PRN_NOTBUSY  = 0x80,
+    PRN_FAULT    = PRN_TIMEOUT | PRN_IOERR | PRN_NOPAPER,   // the bits print_data tests
+    PRN_READY    = PRN_SELECTED | PRN_NOTBUSY,              // what a ready printer says
+};
+
+struct PrinterOps {
+    unsigned char (*init)(void);           // begins a printout; returns the status
+    unsigned char (*put)(int ch);          // prints one character; returns the status
+    unsigned char (*status)(void);         // the printer's status now
+    void (*finish)(void);                  // ends the printout (see above)
+};
+
+extern const PrinterOps *printer;          // the printer in use; none until one is chosen
+void printer_use(const PrinterOps *ops);   // nullptr: no printer
+
+// Chooses the printer from a GLYMARK_PRINTER value (nullptr when the variable is not
+// set), as listed above. A queue name that CUPS could not take (longer than 127
+// characters, or holding a blank, a control character, '/', '\\', '#', '?', '\'' or
+// '"') chooses no printer. printer_start does it with the environment (and has a
+// broken pipe come back as a write error instead of a signal).
+void printer_choose(const char *setting);
+void printer_start(void);
+
+// The backends printer_choose picks from.
+extern const PrinterOps printer_none;      // every status read is a time-out
+extern const PrinterOps printer_auto;      // the search made when nothing is set
+extern const PrinterOps printer_cups;
+extern const PrinterOps printer_device;
+extern const PrinterOps printer_file;
+
+// Status look-ups made to a real printer (CUPS requests, device ioctls) since start.
+extern unsigned long prn_lookups;
+
+// How CUPS's printer-state-reasons keywords become status bits. A keyword counts
+// with the severity suffix "-error" or with none (IPP reads a bare keyword as an
+// error); with "-warning" or "-report" only when `any_severity` is set (CUPS reports
+// a printer that does not answer as "offline-report"). A keyword not in the table
+// counts as an I/O error when it ends in "-error", else not at all.
+struct PrinterReason {
+    const char *keyword;
+    unsigned char bits;
+    bool any_severity;
+};
+extern const PrinterReason printer_reasons[];
+extern const int printer_reason_count;
+
+// The fault bits of a CUPS queue: its printer-state (3 idle, 4 processing, 5 stopped;
+// stopped is a time-out), its printer-state-reasons as one comma-separated list, and
+// whether it accepts jobs (a queue that rejects them is an I/O error).
+unsigned char cups_state_bits(int state, const char *reasons, bool accepting);
+
+// The BIOS status byte of a printer device's status register as LPGETSTATUS gives it.
+// The parallel port's register and the USB printer class's status byte share one
+// layout: bit 3 nError (0 on an error), bit 4 selected, bit 5 paper empty, bit 6 nAck,
+// bit 7 not busy; the BIOS byte is the register with bits 3 and 6 turned over.
+unsigned char lp_status_bits(int raw);

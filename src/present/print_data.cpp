@@ -1,0 +1,140 @@
+// Printing: the data set as plain text through the printer service, one character at
+// a time, each after the printer reports ready and no cancel is waiting.
+#include "present/present.h"
+
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/kit.h"
+#include "platform/printer.h"
+#include "readings/table.h"
+#include "ui/attrs.h"
+#include "ui/mschar.h"
+
+static constexpr uint32_t WAIT_TICKS = 90;         // about 4.9 s for a printer to get ready
+static constexpr unsigned char CANCEL = 27;
+
+static const char download_title[] = "                        PRINTOUT OF DOWNLOAD DATA\r\n\r\n";
+// The file's base name goes into characters 43-50; it stays there until the next
+// data-file printout writes its own.
+static char file_title[] = "                    PRINTOUT OF DATA FILE:         \r\n\r\n";
+static constexpr int TITLE_NAME_AT = 43;
+static_assert(sizeof file_title - 1 == 55 && TITLE_NAME_AT + 8 + 4 == 55,
+              "20 blanks, the words, the 8-character name, two line ends");
+
+// Reads the status until no fault bit is set or WAIT_TICKS have passed; between reads
+// it sleeps to the next tick. Returns the fault bits of the last read.
+static unsigned char wait_ready(void)
+{
+    uint32_t start = bios_ticks();
+    unsigned char ptr_stat = printer->status() & PRN_FAULT;
+    while (ptr_stat != 0 && ticks_since(start) < WAIT_TICKS) {
+        nap_us(us_until_ticks(start, ticks_since(start) + 1));
+        ptr_stat = printer->status() & PRN_FAULT;
+    }
+    return ptr_stat;
+}
+
+// The retry box; the key that closed it, 0 for Escape or the right button.
+static unsigned char printer_error(void)
+{
+    wopen(8, 25, 15, 55, 0, ATTR_ERROR, ATTR_ERROR);
+    wcenters(1, ATTR_ERROR, "Printer Error");
+    wcenters(3, ATTR_ERROR, "Press any key to retry");
+    wcenters(4, ATTR_ERROR, "or Escape to cancel");
+    unsigned char key = mschar();
+    wclose();
+    return key;
+}
+
+unsigned char print_char(int out_char)
+{
+    unsigned char kb_char = 0;
+    // A lasting fault offers the box; any key retries the same character with a fresh
+    // wait.
+    while (wait_ready() != 0) {
+        kb_char = printer_error();
+        if (kb_char == 0) {
+            kb_char = CANCEL;
+            break;
+        }
+    }
+    if (kb_char != CANCEL) {
+        if (kbready()) {
+            uint16_t k = getkey();
+            kb_char = (unsigned char)(k & 0xFF);
+            if (kb_char == 0)
+                kb_char = (unsigned char)(k >> 8);   // an extended key: its scan code
+        }
+        if (_mouse) {
+            int bstat, count, x, y;
+            msbpress(1, &bstat, &count, &x, &y);
+            if (bstat == 2)                          // the right button alone
+                kb_char = CANCEL;
+        }
+    }
+    if (kb_char != CANCEL)
+        printer->put(out_char);
+    return kb_char;
+}
+
+// Sends text up to its zero or `limit` characters; CANCEL as soon as a character is
+// cancelled, else the last print_char result (`kb_char` when nothing was sent).
+static unsigned char send_text(const char *text, size_t limit, unsigned char kb_char)
+{
+    for (size_t ind = 0; ind < limit && text[ind] != 0; ind++) {
+        kb_char = print_char((unsigned char)text[ind]);
+        if (kb_char == CANCEL)
+            break;
+    }
+    return kb_char;
+}
+
+void print_data(void)
+{
+    static const char blanks35[] = "                                   ";
+    static_assert(sizeof blanks35 - 1 == 35, "row 4 is blanked with 35 blanks");
+
+    wopen(7, 20, 16, 60, 0, ATTR_DIALOG, ATTR_DIALOG);
+    wcenters(2, ATTR_DIALOG, "Ready to begin printing data");
+    wcenters(4, ATTR_DIALOG, "Press any key to start, or");
+    wcenters(5, ATTR_DIALOG, "press Escape to cancel");
+    if (mschar() == 0) {
+        wclose();
+        return;
+    }
+    wcenters(4, ATTR_BLANK_DLG, blanks35);
+    wcenters(2, ATTR_DIALOG, " Printing Data - Please Wait ");
+    wcenters(5, ATTR_DIALOG, "Press Escape to stop printing");
+    console->flush();                    // the box says so while the characters go
+
+    const char *title_string = download_title;
+    if (buff_status > 1) {
+        memcpy(file_title + TITLE_NAME_AT, file_name, 8);
+        title_string = file_title;
+    }
+    // Only the counted records are printed: a note typed on an empty row below the
+    // last reading lies beyond them and is no reading.
+    size_t table_len = (size_t)num_recs * REC_LEN;
+    if (table_len > sizeof disp_buff - 1)
+        table_len = sizeof disp_buff - 1;
+
+    printer->init();
+    printer->put(10);                    // the opening line feed and carriage return go
+    printer->put(13);                    // straight out, without a status check
+    unsigned char kb_char = send_text(title_string, sizeof file_title, 0);
+    if (kb_char != CANCEL)
+        kb_char = send_text(header, sizeof header, kb_char);
+    if (kb_char != CANCEL)
+        kb_char = send_text(disp_buff, table_len, kb_char);
+    if (kb_char != CANCEL)
+        printer->put(12);
+    printer->finish();                   // what was sent is handed over, also after a cancel
+    if (kb_char != CANCEL)
+        wcenters(5, ATTR_DIALOG, "     Printing  Completed     ");
+    else
+        wcenters(5, ATTR_DIALOG, "      Printing Canceled       ");
+    delay(2000);
+    wclose();
+}

@@ -1,0 +1,27 @@
+// fake_printer.h - the printer of the tests: it keeps every byte that reaches it and
+// answers each status read from a script.
+//
+// fake_printer_start() installs it with printer_use and forgets everything: it then
+// reports ready on every read. A status script sees the number of the read (from 0,
+// counted since the start) and the ticks since the last initialise, so a fault can be
+// scripted per read or per stretch of (virtual) time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+void fake_printer_start(void);
+void fake_printer_stop(void);                     // back to no printer
+
+// Status of each read: fn(read number, ticks since the last initialise).
+void fp_status(std::function<unsigned char(int read, uint32_t ticks)> fn);
+// Runs after each byte is put, with the count of bytes put so far.
+void fp_on_put(std::function<void(size_t count)> fn);
+
+std::string fp_bytes(void);                       // every byte put, in order
+int fp_inits(void);
+int fp_finishes(void);
+int fp_reads(void);                               // status reads
+// Bytes put before the last finish: what a spooler would have been handed.
+size_t fp_bytes_at_finish(void);
