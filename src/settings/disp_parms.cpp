@@ -61,22 +61,16 @@ static void show_settings(void)
     }
 }
 
-// A meter that stops answering turns every idle clock reading into the retry box,
-// which takes the key meant for the menu. So once an idle reading has failed (its retry
-// box was cancelled), the refresh waits for the next key or mouse action before it
-// reads the clock again: the menu then gets that key, and Escape leaves the screen.
-static bool clock_paused;
-
-// The idle hook while the settings menu waits: the live clock.
+// The idle hook while the settings menu waits: the live clock. A meter that stops
+// answering turns every idle reading into the retry box, which takes the key meant for
+// the menu. So once an idle reading has failed (its retry box was cancelled), the
+// refresh waits for the next key or mouse action before it reads the clock again: the
+// menu gets that key, and Escape leaves the screen.
 static void idle_clock(void)
 {
-    if (clock_paused) {
-        kbwait(-1);                      // blocks; the key stays for the menu
-        clock_paused = false;
-        return;
-    }
     disp_time();
-    if (xmit_stat != 0) clock_paused = true;
+    if (xmit_stat != 0)
+        kbwait(-1);                      // blocks; the key stays for the menu
 }
 
 // One pass of the settings menu; returns the hot key chosen, 0 for Escape.
@@ -87,7 +81,6 @@ static int settings_menu(int menu_tag1)
     say(MSG_ROW, "Select setting to modify");
     say(HINT_ROW, "or Escape to exit");
     while (kbready()) getkey();          // keys typed during an update are not choices
-    clock_paused = false;
     _kbloop = idle_clock;
     menu_tag1 = wmenuget(ATTR_BAR, menu_tag1, 0);
     _kbloop = nullptr;
