@@ -24,7 +24,8 @@ start_sim()
 }
 
 # connect BAUD TEXT - 'V', COM 1, then TEXT on inside row 8, column 5 of the
-# connection window (screen row 14, column 14) in bright white on brown.
+# connection window (screen row 14, column 14) in bright white on brown; the settings
+# screen that follows is left with Escape.
 connect()
 {
     start_sim "$1"
@@ -40,6 +41,8 @@ connect()
     e2e_wait_row 14 "$2" 40
     e2e_expect_at 14 14 "$2"
     e2e_expect_attr 14 14 6F ${#2}
+    e2e_wait_text "Select setting to modify" 10   # then the settings screen, left at once
+    e2e_keys Escape
     e2e_wait_text "MAIN MENU" 10
     e2e_keys x
     e2e_expect_exit 0
