@@ -80,12 +80,17 @@ TEST_F(SettingsScreen, LanguageIsSentOnlyOnLeaving)
         s.language = k.from;
         connect(s);
         std::string during;
+        bool bar_back = false;
         hl_key(hl_code('l'));
         hl_key(hl_code(k.key));
-        hl_on_wait([&] { during = hl_cells(6, 17, 10); });   // the menu's next wait
+        hl_on_wait([&] {                         // the menu's next wait
+            during = hl_cells(6, 17, 10);
+            bar_back = hl_attr(6, 7) == 0x70 && hl_attr(2, 5) == 0x1E;   // on "Language:"
+        });
         hl_key(HK_ESC);
         EXPECT_EQ(run(), plus(ENTRY, { "DMF", "DMF", k.back })) << k.key;
         EXPECT_EQ(during, k.name) << k.key;
+        EXPECT_TRUE(bar_back) << k.key;
         EXPECT_EQ(sim_meter().state().language, k.to) << k.key;
         expect_script_used();
         sim_serial_stop();
