@@ -24,8 +24,7 @@ start_sim()
 }
 
 # connect BAUD TEXT - 'V', COM 1, then TEXT on inside row 8, column 5 of the
-# connection window (screen row 14, column 14) in bright white on brown; the settings
-# screen that follows is left with Escape.
+# connection window (screen row 14, column 14) in bright white on brown.
 connect()
 {
     start_sim "$1"

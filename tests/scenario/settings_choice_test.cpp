@@ -110,7 +110,7 @@ TEST_F(SettingsScreen, EscapeInAListSendsNothing)
         hl_key(HK_ESC);
         std::vector<std::string> sent = run();
         EXPECT_EQ(sent, plus(ENTRY, { "DMF", "DMF", "DMSL0" })) << list;
-        EXPECT_TRUE(tap::seen_at(21, 26, "Updating value - please wait")) << list;
+        EXPECT_TRUE(seen_at(21, 26, "Updating value - please wait")) << list;
         EXPECT_EQ(row20, "  Select setting to modify  ") << list;
         expect_script_used();
         sim_serial_stop();

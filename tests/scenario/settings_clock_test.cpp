@@ -54,7 +54,7 @@ TEST_F(SettingsScreen, EscapeInTheStripCodeSelectorSendsNothing)
     connect();
     hl_keys({ hl_code('S'), HK_DOWN, HK_ESC, HK_ESC });
     EXPECT_EQ(run(), plus(ENTRY, { "DMF", "DMF", "DMSL0" }));
-    EXPECT_FALSE(tap::seen("Updating value"));
+    EXPECT_FALSE(seen("Updating value"));
     expect_script_used();
 }
 
@@ -172,12 +172,12 @@ TEST_F(SettingsScreen, EscapeInTheDateAndTimeEditorsSendsNothing)
         hl_on_wait([&] { rows = hl_cells(21, 20, 41) + "|" + hl_cells(22, 20, 40); });
         hl_key(HK_ESC);
         EXPECT_EQ(run(), plus(ENTRY, { "DMF", "DMF", "DMSL0" })) << k.keys;
-        EXPECT_TRUE(tap::seen_at(21, 20, "Use cursor arrow keys to select new value")) << k.keys;
+        EXPECT_TRUE(seen_at(21, 20, "Use cursor arrow keys to select new value")) << k.keys;
         // At the menu's next wait: the hints blanked, the menu's own prompts written.
         EXPECT_EQ(rows, std::string(8, ' ') + "Select setting to modify" + std::string(9, ' ') + "|" +
                             std::string(12, ' ') + "or Escape to exit" + std::string(11, ' '))
             << k.keys;
-        EXPECT_FALSE(tap::seen("Updating value")) << k.keys;
+        EXPECT_FALSE(seen("Updating value")) << k.keys;
         expect_script_used();
         sim_serial_stop();
     }
@@ -203,8 +203,8 @@ TEST_F(SettingsScreen, DateAndTimeEditorsRefuseWithoutAClockReading)
         EXPECT_NE(box.find("Error - METER clock could not be read"), std::string::npos) << box;
         EXPECT_EQ(attr, 0x4F);
         EXPECT_EQ(hl_bells(), bells + 1);
-        EXPECT_FALSE(tap::seen("Month"));
-        EXPECT_FALSE(tap::seen("Hour"));
+        EXPECT_FALSE(seen("Month"));
+        EXPECT_FALSE(seen("Hour"));
         expect_script_used();
         sim_serial_stop();
     }

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
+#include "headless.h"
 #include "link/link.h"
 #include "link/port.h"
-#include "link_screen_tap.h"
 #include "platform/clock.h"
 #include "settings/settings.h"
 #include "sim_serial.h"
@@ -43,16 +45,25 @@ class SettingsScreen : public ::testing::Test {
 protected:
     std::vector<std::string> screen;     // the 25 rows as the screen was left, before closing
     Cell left[25][80];                   // and its cells
+    std::vector<std::string> shown;      // every screen flushed since the link was made
+    std::function<void()> on_flush;      // a test's own look at each flush
 
     void SetUp() override
     {
-        tap::start();
+        headless_start();
+        hl_watch_flushes([this] {
+            std::string s;
+            for (int r = 0; r < 25; r++) s += hl_row(r);
+            shown.push_back(s);
+            if (on_flush) on_flush();
+        });
         _wesc = 1;
         comm_ok = 0;
         init_proc = 0;
     }
     void TearDown() override
     {
+        hl_watch_flushes(nullptr);
         sim_serial_stop();
         clock_virtual(false);
     }
@@ -66,7 +77,7 @@ protected:
         init_comm();
         ASSERT_EQ(comm_ok, 1);
         ASSERT_EQ(hl_auto_escapes(), 0);
-        tap::shown.clear();
+        shown.clear();
     }
     void connect(void) { connect(metersim::default_scenario()); }
 
@@ -92,6 +103,18 @@ protected:
 
     // Attribute the screen was left with at window row, column.
     unsigned char left_attr(int wrow, int wcol) { return left[wrow + 1][wcol + 1].attr; }
+
+    // Some flushed screen held text at screen row, column; anywhere with row -1.
+    bool seen_at(int row, int col, const std::string &text)
+    {
+        for (const auto &s : shown) {
+            if (row < 0 && s.find(text) != std::string::npos) return true;
+            if (row >= 0 && s.compare((size_t)row * 80 + (size_t)col, text.size(), text) == 0)
+                return true;
+        }
+        return false;
+    }
+    bool seen(const std::string &text) { return seen_at(-1, 0, text); }
 
     // Every scripted key was taken by the screen, none given by the console itself.
     void expect_script_used(void)

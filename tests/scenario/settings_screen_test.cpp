@@ -89,19 +89,19 @@ TEST_F(SettingsScreen, KeyTypedDuringAnUpdateIsDiscarded)
 {
     connect();
     bool typed = false;
-    hl_watch_flushes([&] {
+    on_flush = [&] {
         if (!typed && hl_cells(21, 26, 28) == "Updating value - please wait") {
             hl_typeahead(hl_code('t'));          // would open the time editor
             typed = true;
         }
-    });
+    };
     hl_text("um");                               // units: MMOL/L
     hl_key(HK_ESC);
     std::vector<std::string> sent = run();
-    hl_watch_flushes(nullptr);
+    on_flush = nullptr;
     EXPECT_TRUE(typed);
     EXPECT_EQ(sent, plus(ENTRY, { "DMF", "DMSU1", "DMF", "DMSL0" }));
-    EXPECT_FALSE(tap::seen("Hour"));             // the time editor's part menu never came
+    EXPECT_FALSE(seen("Hour"));             // the time editor's part menu never came
     EXPECT_EQ(left_at(9, 16, 6), "MMOL/L");
     expect_script_used();
 }
@@ -120,7 +120,7 @@ TEST_F(SettingsScreen, SilentMeterLeavesTheScreenLeavable)
     std::vector<std::string> sent = run();
     // Three attempts each, and no clock reading between the box and the key.
     EXPECT_EQ(sent, plus(ENTRY, { "DMF", "DMF", "DMF", "DMSL0", "DMSL0", "DMSL0" }));
-    EXPECT_TRUE(tap::seen("Receive timeout"));
+    EXPECT_TRUE(seen("Receive timeout"));
     EXPECT_EQ(_kbloop, nullptr);
     expect_script_used();
 }
