@@ -4,27 +4,6 @@
 
 #include "pty_child.h"
 
-// User + system CPU time of a process in seconds, or -1.
-static double cpu_seconds(pid_t pid)
-{
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
-    FILE *f = fopen(path, "r");
-    if (!f) return -1;
-    char buf[1024];
-    size_t n = fread(buf, 1, sizeof buf - 1, f);
-    fclose(f);
-    buf[n] = 0;
-    const char *p = strrchr(buf, ')');        // the command name may hold blanks
-    if (!p) return -1;
-    unsigned long utime = 0, stime = 0;
-    // Fields after the name: state (3) ... utime (14), stime (15).
-    if (sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
-               &utime, &stime) != 2)
-        return -1;
-    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
-}
-
 int main(int argc, char **argv)
 {
     const char *program = bench_program(argc, argv);
@@ -46,9 +25,9 @@ int main(int argc, char **argv)
         return 1;
     }
     pty_drain(&c, 300);                        // let the menu settle
-    double before = cpu_seconds(c.pid);
+    double before = pty_cpu_seconds(c.pid);
     pty_drain(&c, seconds * 1000);
-    double after = cpu_seconds(c.pid);
+    double after = pty_cpu_seconds(c.pid);
     pty_finish(&c);
     std::string cleanup = std::string("rm -rf ") + dir;
     if (system(cleanup.c_str()) != 0) { /* a temp dir left behind */ }

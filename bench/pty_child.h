@@ -111,6 +111,27 @@ inline void pty_drain(PtyChild *c, int ms)
     pty_wait_for(c, "\001never\001", c->out.size(), ms);
 }
 
+// User + system CPU time of a process in seconds, or -1.
+inline double pty_cpu_seconds(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE *f = fopen(path, "r");
+    if (!f) return -1;
+    char buf[1024];
+    size_t n = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[n] = 0;
+    const char *p = strrchr(buf, ')');        // the command name may hold blanks
+    if (!p) return -1;
+    unsigned long utime = 0, stime = 0;
+    // Fields after the name: state (3) ... utime (14), stime (15).
+    if (sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
+               &utime, &stime) != 2)
+        return -1;
+    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
+}
+
 inline void pty_finish(PtyChild *c)
 {
     if (c->pid > 0) {

@@ -8,6 +8,7 @@
 #include "platform/kit.h"
 #include "present/present.h"
 #include "readings/table.h"
+#include "settings/settings.h"
 #include "ui/attrs.h"
 #include "ui/mschar.h"
 #include "shell/patient.h"
@@ -94,8 +95,8 @@ static void settings_choice(void)
     wtitle("  View/Change Device Settings  ", 2, ATTR_SCREEN);
     if (comm_ok == 0)
         init_comm();
-    // The settings screen itself is called here once it exists; for now the choice
-    // ends after the connection is made.
+    if (comm_ok == 1)
+        disp_parms();
     wclose();
 }
 

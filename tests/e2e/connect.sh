@@ -22,6 +22,8 @@ connect()
     e2e_wait_row 14 "$2" 40
     e2e_expect_at 14 14 "$2"
     e2e_expect_attr 14 14 6F ${#2}
+    e2e_wait_text "Select setting to modify" 10   # then the settings screen, left at once
+    e2e_keys Escape
     e2e_wait_text "MAIN MENU" 10
     e2e_keys x
     e2e_expect_exit 0

@@ -44,6 +44,20 @@ TEST(MeterFaults, SilentMeterSaysNothingButHears)
     EXPECT_EQ(w.m.log().size(), 2u);
 }
 
+TEST(MeterFaults, FallsSilentAfterTheGivenNumberOfCommands)
+{
+    Scenario s = base();
+    s.silent_after = 2;
+    s.idle_line_ms = 100;
+    Wire w(s);
+    EXPECT_TRUE(tail_ok(w.ask("DMF")));
+    EXPECT_TRUE(tail_ok(w.ask("DMSU?")));
+    w.send("DMF");                             // the third: heard, logged, not answered
+    w.send("DMSL0");
+    EXPECT_TRUE(w.run(2000000).empty());       // and no display lines either
+    EXPECT_EQ(w.m.log().size(), 4u);
+}
+
 // Times at which each dump line's CR arrived.
 static std::vector<uint64_t> line_ends(const std::vector<Rx> &rx)
 {

@@ -86,6 +86,7 @@ TEST(MeterScenario, SaveAndLoadKeepTheMeter)
     a.dump_pause_after = 3;
     a.dump_pause_ms = 4500;
     a.drop_every = 9;
+    a.silent_after = 11;
     TempFile f("");
     std::string err;
     ASSERT_TRUE(metersim::save_scenario(f.path, a, err)) << err;
@@ -97,6 +98,7 @@ TEST(MeterScenario, SaveAndLoadKeepTheMeter)
     EXPECT_EQ(b.dump_pause_after, 3);
     EXPECT_EQ(b.dump_pause_ms, 4500);
     EXPECT_EQ(b.drop_every, 9);
+    EXPECT_EQ(b.silent_after, 11);
     EXPECT_EQ(b.clock_date, a.clock_date);
     EXPECT_EQ(b.clock_time, a.clock_time);
     ASSERT_EQ(b.readings.size(), a.readings.size());

@@ -256,12 +256,20 @@ struct Meter::Impl {
         reply(std::string("S") + letter + (char)code + " \"" + value, now_us);
     }
 
+    // A meter that fell silent (unplugged, switched off) after silent_after commands:
+    // from then on it answers nothing and shows no display lines.
+    bool gone(void) const
+    {
+        return cur.silent || (cur.silent_after >= 0 && (int)log.size() >= cur.silent_after);
+    }
+
     void command(uint64_t now_us)
     {
+        bool answer = !gone();
         log.push_back(cmd);
         std::string c = cmd;
         cmd.clear();
-        if (cur.silent) return;
+        if (!answer) return;
         switch (c[2]) {
         case 'F':
             reply(clock_line('F', clock_now(now_us), cur.day_first, cur.hour24), now_us);
@@ -309,7 +317,7 @@ struct Meter::Impl {
 
     void schedule_idle(uint64_t now_us)
     {
-        if (!q.empty() || cur.silent) return;
+        if (!q.empty() || gone()) return;
         if (!cmd.empty() && now_us - cmd_last_us > RESYNC_US) cmd.clear();
         uint64_t ref = free_ns / 1000;
         if (last_rx_us > ref) ref = last_rx_us;

@@ -56,6 +56,7 @@ struct Scenario {
     // Faults
     int bad_checksum_reply = 0;           // the n-th reply (1-based) carries a wrong checksum
     bool silent = false;                  // never answers, never sends display lines
+    int silent_after = -1;                // answers this many commands, then falls silent
     int dump_pause_after = -1;            // pause after this many dump lines (header counts) ...
     int dump_pause_ms = 0;                // ... for this long
     int drop_every = 0;                   // drop every n-th byte sent

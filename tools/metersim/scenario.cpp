@@ -208,6 +208,8 @@ bool load_scenario(const std::string &path, Scenario &out, std::string &err)
             if (!to_int(val, 0, 1000000, s.bad_checksum_reply)) return bad();
         } else if (key == "silent") {
             if (!to_bool(val, s.silent)) return bad();
+        } else if (key == "silent_after") {
+            if (!to_int(val, -1, 1000000, s.silent_after)) return bad();
         } else if (key == "dump_pause_after") {
             if (!to_int(val, -1, 1000, s.dump_pause_after)) return bad();
         } else if (key == "dump_pause_ms") {
@@ -297,6 +299,7 @@ bool save_scenario(const std::string &path, const Scenario &s, std::string &err)
     // Faults only when set, so a plain meter's file stays short.
     if (s.bad_checksum_reply) f << "bad_checksum_reply = " << s.bad_checksum_reply << "\n";
     if (s.silent) f << "silent = yes\n";
+    if (s.silent_after >= 0) f << "silent_after = " << s.silent_after << "\n";
     if (s.dump_pause_after >= 0)
         f << "dump_pause_after = " << s.dump_pause_after << "\n"
           << "dump_pause_ms = " << s.dump_pause_ms << "\n";
