@@ -3,7 +3,7 @@
 // before the menu, and a meter that stops answering.
 #include "settings_fixture.h"
 
-#include "link_fixture.h"
+#include "fake_meter_test.h"
 
 namespace {
 
