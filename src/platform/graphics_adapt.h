@@ -65,9 +65,13 @@ struct GrProbe {
     int x_w, x_h;              // its screen's size
 };
 
-// Asks the terminal (when there is one) and the display. Without `ask_term` the
-// terminal is only measured, not asked. Answers never reach the keys.
-void gr_probe(GrProbe *p, bool ask_term);
+// How long detection waits for the terminal's answers: 200 ms (a test on a busy machine
+// may widen it; answers that come end the wait at once).
+extern int gr_answer_ms;
+
+// Asks the terminal (when there is one) and, where the terminal cannot show the graph,
+// the display. Answers never reach the keys.
+void gr_probe(GrProbe *p);
 
 // The adapter to use: the forced one (where it can work at all), else the first of
 // sixel, kitty, the two through tmux, x11 that works; GR_NONE when none does.

@@ -8,9 +8,6 @@
 
 namespace {
 
-// No answer within this means no: a terminal answers at once, across a network too.
-constexpr int ANSWER_MS = 200;
-
 bool one_round(const char *buf, int n) { return gr_count_da(buf, n) >= 1; }
 bool two_rounds(const char *buf, int n) { return gr_count_da(buf, n) >= 2; }
 
@@ -41,7 +38,10 @@ size_t tmux_query(char *q)
 
 }   // namespace
 
-void gr_probe(GrProbe *p, bool ask_term)
+// No answer within this means no: a terminal answers at once, across a network too.
+int gr_answer_ms = 200;
+
+void gr_probe(GrProbe *p)
 {
     *p = GrProbe{};
     p->term = term_active();
@@ -49,19 +49,20 @@ void gr_probe(GrProbe *p, bool ask_term)
     p->tmux = tmux && *tmux;
     if (p->term) {
         term_size(&p->rows, &p->cols, &p->xpix, &p->ypix);
-        if (ask_term) {
-            static char q[512], answers[1024], keys[1024];
-            size_t qlen = p->tmux ? tmux_query(q) : strlen(GR_QUERY);
-            if (!p->tmux) memcpy(q, GR_QUERY, qlen);
-            int n = term_ask(q, qlen, answers, (int)sizeof answers, ANSWER_MS,
-                             p->tmux ? two_rounds : one_round);
-            int nkeys = 0;
-            gr_parse_answers(answers, n, &p->direct, p->tmux ? &p->passed : nullptr, keys,
-                             &nkeys);
-            term_give_input(keys, nkeys);
-        }
+        static char q[512], answers[1024], keys[1024];
+        size_t qlen = p->tmux ? tmux_query(q) : strlen(GR_QUERY);
+        if (!p->tmux) memcpy(q, GR_QUERY, qlen);
+        int n = term_ask(q, qlen, answers, (int)sizeof answers, gr_answer_ms,
+                         p->tmux ? two_rounds : one_round);
+        int nkeys = 0;
+        gr_parse_answers(answers, n, &p->direct, p->tmux ? &p->passed : nullptr, keys, &nkeys);
+        term_give_input(keys, nkeys);
     }
-    p->x11 = gr_x11_screen(&p->x_w, &p->x_h);
+    // The display is asked only where the terminal cannot show the graph itself: no
+    // connection to it is made for nothing.
+    bool term_shows = p->direct.sixel || p->direct.kitty
+                   || (p->tmux && p->passed.da && (p->passed.sixel || p->passed.kitty));
+    if (!term_shows) p->x11 = gr_x11_screen(&p->x_w, &p->x_h);
 }
 
 GrAdapter gr_choose(const GrProbe *p, GrAdapter forced, bool is_forced, bool *via_tmux)

@@ -160,7 +160,7 @@ int gr_display_open(int *w, int *h)
         probe = GrProbe{};               // nothing to ask the terminal
         if (want == GR_X11) probe.x11 = gr_x11_screen(&probe.x_w, &probe.x_h);
     } else {
-        gr_probe(&probe, true);
+        gr_probe(&probe);
     }
     GrAdapter a = gr_choose(&probe, want, forced, &via_tmux);
     if (a == GR_NONE) return grNotDetected;
