@@ -25,6 +25,7 @@
 #include "platform/kit.h"
 #include "platform/term_colors.h"
 #include "platform/term_cp437.h"
+#include "platform/term_io.h"
 #include "platform/term_keys.h"
 
 namespace {
@@ -43,6 +44,11 @@ Cell shown[SCR_ROWS][SCR_COLS];              // what the terminal shows now
 bool shown_valid;
 int shown_shape = -1;                // DECSCUSR style last sent
 bool has_decscusr;
+unsigned resizes;                    // size changes seen
+int watch_fd = -1;                   // a further fd that ends a wait (the X connection)
+// Bytes read on the side (with the answers to a query) that belong to the keys.
+unsigned char side_in[512];
+int side_len;
 
 // Sent on every way out; made at start so the signal handlers only write() it.
 char restore_seq[512];
@@ -226,6 +232,7 @@ void on_resize()
     resizeterm(term_rows, term_cols);
     clearok(curscr, TRUE);
     shown_valid = false;
+    resizes++;
 }
 
 attr_t cell_attrs(unsigned char attr, short *pair)
@@ -311,6 +318,12 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
     uint64_t start = now_ms();
     for (;;) {
         KeyDecResult r = KD_EMPTY;
+        if (side_len > 0) {              // what a query read on the side comes first
+            int took = keydec_push(&dec, side_in, side_len);
+            memmove(side_in, side_in + took, (size_t)(side_len - took));
+            side_len -= took;
+            if (took > 0) last_byte_ms = now_ms();
+        }
         if (!too_small) {
             r = keydec_next(&dec, ev, false);
             // A sequence cut short: settled once no byte came for the Escape timeout,
@@ -332,8 +345,13 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
             if (wait < 0 || wait > esc_left) wait = esc_left;
         }
 
-        struct pollfd fds[2] = { { winch_pipe[0], POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
+        struct pollfd fds[3] = { { winch_pipe[0], POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 },
+                                 { watch_fd, POLLIN, 0 } };
         int nfds = too_small ? 1 : 2;    // while too small, keys wait in the tty
+        if (watch_fd >= 0) {
+            if (too_small) fds[1] = fds[2];
+            nfds++;
+        }
         int n = poll(fds, (nfds_t)nfds, wait);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -341,9 +359,11 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
         }
         if (n > 0 && (fds[0].revents & POLLIN)) {
             on_resize();
-            term_flush();
+            console->flush();            // the text screen, or the graph while it is on
         }
-        if (n > 0 && nfds == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (n > 0 && watch_fd >= 0 && (fds[nfds - 1].revents & (POLLIN | POLLHUP | POLLERR)))
+            return false;                // the watcher has something: it looks for itself
+        if (n > 0 && !too_small && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             unsigned char buf[KEYDEC_BUF];
             ssize_t got = read(STDIN_FILENO, buf, (size_t)keydec_room(&dec));
             if (got > 0) {
@@ -390,6 +410,74 @@ bool terminal_has_decscusr()
 void stop_at_exit() { term_stop(); }
 
 }   // namespace
+
+bool term_active(void) { return active; }
+
+int term_ask(const char *q, size_t qlen, char *buf, int cap, int timeout_ms,
+             bool (*done)(const char *buf, int n))
+{
+    if (!active) return 0;
+    put_raw(q, qlen);
+    int n = 0;
+    uint64_t end = now_ms() + (uint64_t)timeout_ms;
+    while (n < cap && !done(buf, n)) {
+        uint64_t now = now_ms();
+        if (now >= end) break;
+        struct pollfd fd = { STDIN_FILENO, POLLIN, 0 };
+        int r = poll(&fd, 1, (int)(end - now));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        ssize_t got = read(STDIN_FILENO, buf + n, (size_t)(cap - n));
+        if (got > 0) n += (int)got;
+        else if (got == 0 || (errno != EINTR && errno != EAGAIN)) hung_up();
+    }
+    return n;
+}
+
+void term_give_input(const char *bytes, int n)
+{
+    int room = (int)sizeof side_in - side_len;
+    if (n > room) n = room;          // more keys than a buffer holds: the rest is lost
+    if (n <= 0) return;
+    memcpy(side_in + side_len, bytes, (size_t)n);
+    side_len += n;
+}
+
+void term_write(const char *s, size_t n)
+{
+    if (active) put_raw(s, n);
+}
+
+bool term_size(int *rows, int *cols, int *xpix, int *ypix)
+{
+    struct winsize ws;
+    if (!active || ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return false;
+    *rows = ws.ws_row;
+    *cols = ws.ws_col;
+    *xpix = ws.ws_xpixel;
+    *ypix = ws.ws_ypixel;
+    return true;
+}
+
+void term_hide_cursor(void)
+{
+    if (!active) return;
+    curs_set(0);
+    refresh();
+}
+
+void term_repaint(void)
+{
+    if (!active) return;
+    clearok(curscr, TRUE);
+    shown_valid = false;
+    shown_shape = -1;
+    term_flush();
+}
+
+void term_watch_fd(int fd) { watch_fd = fd; }
+
+unsigned term_resizes(void) { return resizes; }
 
 void term_atexit(void (*fn)(void))
 {

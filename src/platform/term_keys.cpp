@@ -294,6 +294,22 @@ Step utf8_step(const unsigned char *b, int n)
     return key_step(len, ch > 0x7F ? (uint16_t)ch : 0);
 }
 
+// An application program command string "ESC _ ... ST" (ST: ESC \\ or BEL): swallowed.
+// One longer than the buffer is dropped as it comes, up to its end.
+Step apc_step(KeyDecoder *d, const unsigned char *b, int n)
+{
+    for (int i = 2; i < n; i++) {
+        if (b[i] == 0x07) return key_step(i + 1, 0);
+        if (b[i] == 0x1B) {
+            if (i + 1 >= n) break;
+            return key_step(b[i + 1] == '\\' ? i + 2 : i, 0);
+        }
+    }
+    if (n < KEYDEC_BUF) return Step{};
+    d->in_string = true;
+    return key_step(b[n - 1] == 0x1B ? n - 1 : n, 0);
+}
+
 // One step at the front of the buffer.
 Step parse(KeyDecoder *d, const unsigned char *b, int n)
 {
@@ -304,6 +320,7 @@ Step parse(KeyDecoder *d, const unsigned char *b, int n)
     if (n < 2) return Step{};
     if (b[1] == '[') return csi_step(d, b, n);
     if (b[1] == 'O') return ss3_step(b, n);
+    if (b[1] == '_') return apc_step(d, b, n);
     if (b[1] == 0x1B) return key_step(1, K_ESC);    // Escape, then whatever follows
     if (b[1] >= 0x20 && b[1] < 0x7F) {
         uint16_t k = alt_key(b[1]);
@@ -365,6 +382,25 @@ static void drop(KeyDecoder *d, int n)
 KeyDecResult keydec_next(KeyDecoder *d, ConEvent *ev, bool timed_out)
 {
     while (d->len > 0) {
+        if (d->in_string) {                          // rest of an over-long ESC _ string
+            unsigned char c = d->buf[0];
+            if (c == 0x07) {
+                d->in_string = false;
+                drop(d, 1);
+            } else if (c == 0x1B) {
+                if (d->len < 2) {
+                    if (!timed_out) return KD_NEED_MORE;
+                    d->in_string = false;
+                    drop(d, 1);
+                    continue;
+                }
+                d->in_string = false;                // ST ends it; another ESC begins anew
+                if (d->buf[1] == '\\') drop(d, 2);
+            } else {
+                drop(d, 1);
+            }
+            continue;
+        }
         if (d->skipping) {                           // rest of an over-long sequence
             unsigned char c = d->buf[0];
             if (c < 0x20 || c > 0x7E) {

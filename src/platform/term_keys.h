@@ -26,6 +26,7 @@ struct KeyDecoder {
     int len;
     int buttons;                       // mouse buttons held: bit 0 left, bit 1 right
     bool skipping;                     // dropping the rest of an over-long sequence
+    bool in_string;                    // dropping the rest of an over-long ESC _ string
 };
 
 enum KeyDecResult { KD_EMPTY, KD_NEED_MORE, KD_EVENT };

@@ -1,0 +1,135 @@
+// Entering and leaving graphics on the forced adapters a test can watch: the PNG file
+// written when the console flushes, keys reaching the wait, the console given back.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "headless.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/graphics_adapt.h"
+#include "platform/graphics_display.h"
+
+namespace {
+
+class GraphicsDisplay : public ::testing::Test {
+protected:
+    std::string path;
+
+    void SetUp() override
+    {
+        headless_start();
+        unsetenv("DISPLAY");             // no window may open on the developer's screen
+        unsetenv("TMUX");
+        char tmpl[] = "/tmp/glymark-graph-XXXXXX";
+        int fd = mkstemp(tmpl);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        unlink(tmpl);
+        path = tmpl;
+        path += ".png";
+    }
+    void TearDown() override
+    {
+        gr_display_close();
+        unsetenv("GLYMARK_GRAPHICS");
+        unlink(path.c_str());
+    }
+    void force(const std::string &v) { setenv("GLYMARK_GRAPHICS", v.c_str(), 1); }
+
+    // The file's pixels as 0 and 1; empty when it cannot be read.
+    std::vector<unsigned char> read_png(int *w, int *h)
+    {
+        png_image img = {};
+        img.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&img, path.c_str())) return {};
+        img.format = PNG_FORMAT_GRAY;
+        std::vector<unsigned char> g(PNG_IMAGE_SIZE(img));
+        if (!png_image_finish_read(&img, nullptr, g.data(), 0, nullptr)) return {};
+        for (auto &v : g) v = v ? 1 : 0;
+        *w = (int)img.width;
+        *h = (int)img.height;
+        return g;
+    }
+};
+
+TEST_F(GraphicsDisplay, PngWrittenWhenTheConsoleFlushesAndAgainAtClose)
+{
+    force("png:" + path);
+    int w = 0, h = 0;
+    const ConsoleOps *before = console;
+    ASSERT_EQ(gr_display_open(&w, &h), GR_PNG);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    std::vector<unsigned char> frame((size_t)w * h, 0);
+    gr_display_frame(frame.data(), w, h);
+    for (int x = 63; x <= 619; x++) frame[(size_t)437 * w + x] = 1;   // an axis
+    console->flush();                      // as before every wait for a key
+
+    int fw, fh;
+    auto got = read_png(&fw, &fh);
+    ASSERT_EQ(got.size(), (size_t)640 * 480);
+    EXPECT_EQ(fw, 640);
+    EXPECT_EQ(fh, 480);
+    EXPECT_EQ(got, std::vector<unsigned char>(frame.begin(), frame.end()));
+
+    frame[(size_t)100 * w + 100] = 1;      // drawn after the last flush
+    gr_display_close();
+    EXPECT_EQ(console, before);
+    got = read_png(&fw, &fh);
+    ASSERT_EQ(got.size(), frame.size());
+    EXPECT_EQ(got[(size_t)100 * w + 100], 1);
+}
+
+TEST_F(GraphicsDisplay, KeysReachTheWaitWhileTheGraphIsShown)
+{
+    force("png:" + path);
+    int w, h;
+    ASSERT_EQ(gr_display_open(&w, &h), GR_PNG);
+    std::vector<unsigned char> frame((size_t)w * h, 0);
+    gr_display_frame(frame.data(), w, h);
+    hl_key(HK_ENTER);
+    EXPECT_EQ(getkey(), HK_ENTER);
+    EXPECT_EQ(hl_auto_escapes(), 0);
+    // The wait flushed: the graph is in the file.
+    int fw, fh;
+    EXPECT_EQ(read_png(&fw, &fh).size(), (size_t)w * h);
+    gr_display_close();                    // while the frame is still there
+}
+
+TEST_F(GraphicsDisplay, FailuresOfTheForcedAdapters)
+{
+    int w = -1, h = -1;
+    const ConsoleOps *before = console;
+    force("none");
+    EXPECT_EQ(gr_display_open(&w, &h), grNotDetected);
+    force("sixel");                        // no terminal to show it on
+    EXPECT_EQ(gr_display_open(&w, &h), grNotDetected);
+    force("kitty");
+    EXPECT_EQ(gr_display_open(&w, &h), grNotDetected);
+    force("x11");                          // no display
+    EXPECT_EQ(gr_display_open(&w, &h), grNotDetected);
+    force("png:/nonexistent-dir/graph.png");
+    EXPECT_EQ(gr_display_open(&w, &h), grError);
+    unsetenv("GLYMARK_GRAPHICS");          // detection finds nothing here
+    EXPECT_EQ(gr_display_open(&w, &h), grNotDetected);
+    EXPECT_EQ(console, before);            // a failure leaves the console as it was
+}
+
+TEST_F(GraphicsDisplay, OpeningAgainClosesTheFirstGraph)
+{
+    force("png:" + path);
+    int w, h;
+    const ConsoleOps *before = console;
+    ASSERT_EQ(gr_display_open(&w, &h), GR_PNG);
+    ASSERT_EQ(gr_display_open(&w, &h), GR_PNG);
+    gr_display_close();
+    EXPECT_EQ(console, before);
+}
+
+}   // namespace

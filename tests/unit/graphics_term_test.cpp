@@ -1,0 +1,241 @@
+// The graphics adapters on a real terminal: the program runs on a pseudo-terminal whose
+// other side plays the terminal, answering the queries as recorded ones did. Checked:
+// the answers never reach the keys (a key typed amid them does), and what each adapter
+// sends when the graph is shown and taken off again.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/graphics_adapt.h"
+#include "platform/graphics_display.h"
+#include "platform/kit.h"
+
+namespace {
+
+const std::string XTERM_VT340 = "\033[?2;0;800;500S\033[?63;1;2;4;6;9;15;16;22;28c";
+
+struct PtyRun {
+    std::string out;                   // all the program sent to the terminal
+    std::string report;                // what the program told the test
+    int status = -1;
+};
+
+int report_fd = -1;
+void report(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void report(const char *fmt, ...)
+{
+    char buf[256];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (write(report_fd, buf, (size_t)n) < 0) _exit(3);
+}
+
+// Runs `program` on a new 80 x 25 pseudo-terminal of 800 x 500 pixels. The terminal's
+// side answers the n-th "ESC [ c" it sees with answers[n], and types `keys` once the
+// program reports "KEY?". Gives up after five seconds.
+PtyRun run_on_pty(const std::vector<std::pair<const char *, const char *>> &env,
+                  const std::vector<std::string> &answers, const std::string &keys,
+                  const std::function<void()> &program)
+{
+    PtyRun run;
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return run;
+    struct winsize ws = { 25, 80, 800, 500 };
+    int master;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) return run;
+    if (pid == 0) {
+        close(pipefd[0]);
+        report_fd = pipefd[1];
+        setenv("TERM", "xterm", 1);
+        unsetenv("TMUX");
+        unsetenv("DISPLAY");
+        unsetenv("GLYMARK_GRAPHICS");
+        for (auto &e : env) setenv(e.first, e.second, 1);
+        // Answers come at once, however busy the machine: only a terminal that does not
+        // answer waits the whole time, so it gets the program's own.
+        for (const std::string &a : answers)
+            if (gr_count_da(a.data(), (int)a.size()) > 0) gr_answer_ms = 3000;
+        if (!term_start()) _exit(2);
+        videoinit();
+        program();
+        term_stop();
+        _exit(0);
+    }
+    close(pipefd[1]);
+    size_t answered = 0, looked = 0;
+    bool typed = false, pipe_open = true;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (pipe_open && std::chrono::steady_clock::now() < end) {
+        struct pollfd fds[2] = { { master, POLLIN, 0 }, { pipefd[0], POLLIN, 0 } };
+        if (poll(fds, 2, 100) < 0) break;
+        char buf[65536];
+        if (fds[0].revents & POLLIN) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) run.out.append(buf, (size_t)n);
+        }
+        if (fds[1].revents & (POLLIN | POLLHUP)) {
+            ssize_t n = read(pipefd[0], buf, sizeof buf);
+            if (n > 0) run.report.append(buf, (size_t)n);
+            else pipe_open = false;
+        }
+        size_t at;
+        while ((at = run.out.find("\033[c", looked)) != std::string::npos) {
+            looked = at + 3;
+            if (answered < answers.size()) {
+                const std::string &a = answers[answered++];
+                if (write(master, a.data(), a.size()) < 0) break;
+            }
+        }
+        if (!typed && run.report.find("KEY?") != std::string::npos) {
+            typed = true;
+            if (write(master, keys.data(), keys.size()) < 0) break;
+        }
+    }
+    // What is still on its way, then the program's end.
+    for (;;) {
+        struct pollfd fd = { master, POLLIN, 0 };
+        char buf[65536];
+        if (poll(&fd, 1, 50) <= 0) break;
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        run.out.append(buf, (size_t)n);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &run.status, 0);
+    close(master);
+    close(pipefd[0]);
+    return run;
+}
+
+// The program side: detection, then the keys that came.
+void probe_then_keys()
+{
+    GrProbe p;
+    gr_probe(&p);
+    report("da=%d sixel=%d kitty=%d geo=%dx%d passed=%d/%d;", p.direct.da, p.direct.sixel,
+           p.direct.kitty, p.direct.geo_w, p.direct.geo_h, p.passed.da, p.passed.sixel);
+    report("KEY?");
+    std::string keys;
+    // Two keys are typed: one amid the answers, one now; nothing else may come.
+    for (int i = 0; i < 2; i++) keys += (char)(getkey() & 0xFF);
+    kbwait(150);
+    while (kbready()) keys += '+';
+    report("keys=%s;", keys.c_str());
+}
+
+TEST(GraphicsTerm, AnswersNeverReachTheKeys)
+{
+    struct Case { const char *name; std::string answer, probe; };
+    const Case cases[] = {
+        { "xterm as a VT340", "q" + XTERM_VT340, "da=1 sixel=1 kitty=0 geo=800x500" },
+        { "kitty", "\033_Gi=31;OK\033\\q\033[?62;52c", "da=1 sixel=0 kitty=1 geo=0x0" },
+        { "a kitty error", "\033_Gi=31;EINVAL:" + std::string(100, 'e') + "\033\\q\033[?62c",
+          "da=1 sixel=0 kitty=0 geo=0x0" },
+        { "no answer at all", "q", "da=0 sixel=0 kitty=0 geo=0x0" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The key 'q' comes amid (or instead of) the answers, 'w' after them.
+        PtyRun r = run_on_pty({}, { c.answer }, "w", probe_then_keys);
+        EXPECT_NE(r.report.find(c.probe), std::string::npos) << r.report;
+        EXPECT_NE(r.report.find("keys=qw;"), std::string::npos) << r.report;
+    }
+}
+
+TEST(GraphicsTerm, TmuxAnswersItselfThenPassesTheTerminalsAnswers)
+{
+    PtyRun r = run_on_pty({ { "TMUX", "/tmp/tmux-0/default,1,0" } },
+                          { "\033[?1;2c", XTERM_VT340 }, "qw", probe_then_keys);
+    EXPECT_NE(r.report.find("da=1 sixel=0 kitty=0 geo=0x0 passed=1/1"), std::string::npos)
+        << r.report;
+    // The queries went out once for tmux and once wrapped for the terminal outside.
+    EXPECT_NE(r.out.find("\033Ptmux;\033\033[c\033\\"), std::string::npos);
+    EXPECT_NE(r.out.find("\033Ptmux;\033\033_Gi=31"), std::string::npos);
+}
+
+// The program side: a graph shown and taken off again.
+void show_graph()
+{
+    int w, h;
+    int rc = gr_display_open(&w, &h);
+    report("open=%d %dx%d;", rc, w, h);
+    if (rc <= 0) return;
+    std::vector<unsigned char> frame((size_t)w * h, 0);
+    for (int x = 0; x < w; x++) frame[(size_t)(h / 2) * w + x] = 1;
+    gr_display_frame(frame.data(), w, h);
+    console->flush();
+    console->flush();                   // unchanged: not sent again
+    report("shown;");
+    gr_display_close();
+    report("closed;");
+}
+
+size_t count(const std::string &s, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) n++;
+    return n;
+}
+
+TEST(GraphicsTerm, SixelShownFromTheCornerAndTheScreenRepainted)
+{
+    PtyRun r = run_on_pty({}, { XTERM_VT340 }, "", show_graph);
+    ASSERT_NE(r.report.find("open=11 800x480;shown;closed;"), std::string::npos) << r.report;
+    size_t pic = r.out.find("\033[H\033P");
+    ASSERT_NE(pic, std::string::npos);
+    EXPECT_EQ(r.out.find("q\"1;1;800;480", pic), r.out.find('q', pic));
+    EXPECT_EQ(count(r.out, "\"1;1;800;480"), 1u);
+    // Afterwards the screen is cleared and every cell sent again.
+    size_t clear = r.out.find("\033[H\033[2J", pic);
+    EXPECT_NE(clear, std::string::npos);
+}
+
+TEST(GraphicsTerm, KittyChunksThenDeletedBeforeTheRepaint)
+{
+    PtyRun r = run_on_pty({}, { "\033_Gi=31;OK\033\\\033[?62;52c" }, "", show_graph);
+    ASSERT_NE(r.report.find("open=12 800x500;shown;closed;"), std::string::npos) << r.report;
+    size_t first = r.out.find("\033_Ga=T,f=24,s=800,v=500,i=4174,C=1,q=2,m=1;");
+    ASSERT_NE(first, std::string::npos);
+    // 800 x 500 pixels of RGB: 1,200,000 bytes, 1,600,000 characters, 391 chunks.
+    EXPECT_EQ(count(r.out, "\033_Gm=1,q=2;"), 389u);
+    EXPECT_EQ(count(r.out, "\033_Gm=0,q=2;"), 1u);
+    size_t del = r.out.find("\033_Ga=d,d=I,i=4174,q=2\033\\");
+    ASSERT_NE(del, std::string::npos);
+    EXPECT_GT(del, first);
+    EXPECT_NE(r.out.find("\033[H\033[2J", del), std::string::npos);
+}
+
+TEST(GraphicsTerm, SixelThroughTmuxWrapped)
+{
+    PtyRun r = run_on_pty({ { "TMUX", "/tmp/tmux-0/default,1,0" } },
+                          { "\033[?1;2c", XTERM_VT340 }, "", show_graph);
+    ASSERT_NE(r.report.find("open=11 800x480;"), std::string::npos) << r.report;
+    size_t pic = r.out.find("\033[H\033Ptmux;\033\033P");
+    ASSERT_NE(pic, std::string::npos);
+    EXPECT_NE(r.out.find("q\"1;1;800;480", pic), std::string::npos);
+}
+
+TEST(GraphicsTerm, NoAdapterWithoutAnswers)
+{
+    PtyRun r = run_on_pty({}, { "\033[?62;22c" }, "", show_graph);
+    EXPECT_NE(r.report.find("open=-2 "), std::string::npos) << r.report;
+    EXPECT_EQ(r.out.find("\033P"), std::string::npos);
+}
+
+}   // namespace
