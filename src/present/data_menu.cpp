@@ -1,6 +1,7 @@
 // data_menu.cpp - the data menu: view, print, plot, save or append the readings in the
 // table, or go back to the main menu, with a save offer when they were never saved.
 #include "present/present.h"
+#include "present/plot.h"
 
 #include "files/datafile.h"
 #include "platform/kit.h"
@@ -64,6 +65,7 @@ void disp_data(void)
         case 'P':
             break;
         case 'L':
+            plot_data();
             break;
         case 'S':
             save_file();
