@@ -15,7 +15,7 @@ void plot_data(void)
 {
     char start_save[7], end_save[7];         // the date fields, as typed
     char start_date[7], end_date[7];         // the same as YYMMDD keys
-    static PlotSel sel;                      // the selection: values, count, scale texts
+    PlotSel sel;                             // the selection: values, count, scale texts
     int min_val, max_val;
     int driver = 0, mode = 0;                // 0: detect the adapter
 

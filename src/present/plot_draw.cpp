@@ -33,7 +33,8 @@ static void draw_ticks(const PlotLayout &L, int n, int min_val, int max_val, boo
     const float y_axis_inc = plot_float((long double)(max_val - min_val) / 6);
     int x_val = -1, y_val = -1;
     char rec_date[PLOT_LABEL + 1];
-    char rec_val[6];                         // "100.0" and its zero
+    char rec_val[6];                         // "100.0" and its zero: five characters
+                                             // would leave no room for the terminator
 
     for (int i = 0; i <= 6; i++) {
         long double p = i * (long double)x_axis_inc;
@@ -58,6 +59,7 @@ static void draw_ticks(const PlotLayout &L, int n, int min_val, int max_val, boo
     }
 }
 
+// Name, patient, data source and units along the top, centred on fixed hundredths.
 static void draw_title(const PlotLayout &L, bool mmol)
 {
     char plot_name[26];

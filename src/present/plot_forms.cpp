@@ -44,6 +44,7 @@ int plot_date_form(char *start_save, char *end_save)
     return winpread();
 }
 
+// The red box for a range without a reading to plot; waits for a key and closes it.
 void plot_no_data(void)
 {
     wopen(6, 20, 16, 60, 0, ATTR_ERROR, ATTR_ERROR);

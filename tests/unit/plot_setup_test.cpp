@@ -19,7 +19,7 @@ std::string trim(std::string s)
 }
 
 // The selection of a table for two typed fields, through the keys.
-PlotSel select(const char *start_save, const char *end_save)
+PlotSel select_range(const char *start_save, const char *end_save)
 {
     char start_date[7], end_date[7];
     plot_keys(start_save, end_save, start_date, end_date);
@@ -98,7 +98,7 @@ TEST_F(PlotTest, DayFirstDatesPromptAndSelect)
     EXPECT_EQ(start, "18/04/93");
 
     // 19 May to 31 May, typed day first: the keys put the month before the day.
-    PlotSel s = select("190593", "310593");
+    PlotSel s = select_range("190593", "310593");
     EXPECT_EQ(values(s), (std::vector<int>{ 130, 140 }));
     EXPECT_EQ(labels(s), (std::vector<std::string>{ "19/05", "20/05" }));
 }
@@ -143,7 +143,7 @@ TEST_F(PlotTest, SelectionWalk)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         set_table(c.table);
-        PlotSel s = select(c.start, c.end);
+        PlotSel s = select_range(c.start, c.end);
         EXPECT_EQ(values(s), c.values);
         EXPECT_STREQ(s.min_str, c.min);
         EXPECT_STREQ(s.max_str, c.max);
@@ -154,7 +154,7 @@ TEST_F(PlotTest, MmolValuesAreTenthsWithoutThePoint)
 {
     set_header('M');
     set_table({ { "05/03/93", "HI   " }, { "05/02/93", "12.3 " }, { "05/01/93", " 5.5 " } });
-    PlotSel s = select("050193", "050393");
+    PlotSel s = select_range("050193", "050393");
     EXPECT_EQ(values(s), (std::vector<int>{ 55, 123, 333 }));
     EXPECT_STREQ(s.min_str, " 55");
     EXPECT_STREQ(s.max_str, "123");            // the HI text does not decide the maximum
