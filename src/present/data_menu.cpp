@@ -1,6 +1,7 @@
 // data_menu.cpp - the data menu: view, print, plot, save or append the readings in the
 // table, or go back to the main menu, with a save offer when they were never saved.
 #include "present/present.h"
+#include "present/plot.h"
 
 #include "files/datafile.h"
 #include "platform/kit.h"
@@ -66,6 +67,7 @@ void disp_data(void)
             print_data();
             break;
         case 'L':
+            plot_data();
             break;
         case 'S':
             save_file();

@@ -1,0 +1,104 @@
+// plot_graph.cpp - one attempt at the graph: the text screen saved, graphics entered,
+// the graph drawn and shown until a key or button, the text screen put back; or, when
+// graphics cannot be had, a red box that says why.
+#include "present/plot.h"
+
+#include <cstring>
+
+#include "platform/graphics.h"
+#include "platform/kit.h"
+#include "readings/dump_input.h"
+#include "ui/attrs.h"
+#include "ui/mschar.h"
+
+namespace {
+
+// The smallest mode the graph fits: 640 x 348 pixels.
+constexpr int MIN_MAX_X = 639, MIN_MAX_Y = 347;
+
+struct Failure {
+    int code;
+    const char *row1, *row2;
+};
+// Every adapter of ours is numbered above 4 and is refused only by the size test, so
+// the box for a colour graphics adapter never comes up; any code not listed gets the
+// last line.
+const Failure FAILURES[] = {
+    { grNotDetected, "Error - No graphics adapter detected", nullptr },
+    { grNoLoadMem, "Error - Not enough memory to load", "graphics driver" },
+    { PLOT_TOO_SMALL, "Error - Adapter cannot switch to", "high resolution mode" },
+    { 0, "Error - Unable to switch to", "graphics mode" },
+};
+
+void failure_box(int code)
+{
+    const Failure *f = FAILURES;
+    while (f->code != 0 && f->code != code)
+        f++;
+    dispch(7);
+    wopen(8, 15, 17, 65, 0, ATTR_ERROR, ATTR_ERROR);
+    wcenters(1, ATTR_ERROR, f->row1);
+    if (f->row2)
+        wcenters(2, ATTR_ERROR, f->row2);
+    wcenters(5, ATTR_ERROR, "Press any key to continue");
+    mschar();
+    wclose();
+}
+
+// The six built-in drivers (CGA, EGA/VGA, IBM 8514, Hercules, AT&T 400-line,
+// IBM PC 3270) and the small stroked font, registered before every attempt.
+void register_all(void)
+{
+    for (int d = 0; d < 6; d++)
+        registerfarbgidriver(d);
+    registerfarbgifont(2);
+}
+
+} // namespace
+
+// Leaves *driver as initgraph did after a success, or 0 after a failure: the next
+// attempt then detects anew instead of passing the failure code back, so a terminal
+// made larger or a display started since can be found. A single point is drawn as
+// two equal ones; sel->plot_recs stays the number of readings selected.
+void plot_graph(int *driver, int *mode, PlotSel *sel, int min_val, int max_val)
+{
+    int n = sel->plot_recs;
+    if (n == 1) {
+        sel->plot_save[1][1] = sel->plot_save[0][1];
+        memcpy(dump_buff + PLOT_LABEL, dump_buff, PLOT_LABEL);
+        n = 2;
+    }
+
+    // Without a copy of the text screen nothing could be put back after the graph:
+    // graphics is not entered at all.
+    unsigned char *screen_buff = ssave();
+    if (!screen_buff) {
+        failure_box(grError);
+        return;
+    }
+
+    register_all();
+    initgraph(driver, mode, "");
+    int code = *driver;
+    int W = 0, H = 0;
+    if (code > 0) {
+        W = getmaxx();
+        H = getmaxy();
+        if (W < MIN_MAX_X || H < MIN_MAX_Y)
+            code = PLOT_TOO_SMALL;
+    }
+    if (code <= 0) {
+        closegraph();
+        srestore(screen_buff);
+        *driver = 0;
+        failure_box(code);
+        return;
+    }
+
+    PlotLayout L;
+    plot_layout(W, H, n, min_val, max_val, &L);
+    plot_draw(L, n, sel->plot_save, min_val, max_val);
+    mschar();
+    closegraph();
+    srestore(screen_buff);
+}
