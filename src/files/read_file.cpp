@@ -13,7 +13,7 @@
 #include "platform/kit.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
-#include "ui/mschar.h"
+#include "ui/box.h"
 
 constexpr int MAX_NAMES = 160;              // 8 columns of 20
 static char name_array[MAX_NAMES][9];       // base names, blank-padded, zero-ended
@@ -104,7 +104,7 @@ void read_file(void)
     handle = 0;
 
     if (list_files() == 0) {
-        red_box(8, 20, 14, 60, {{1, "No METER data files found"},
+        msg_box(8, 20, 14, 60, ATTR_ERROR, false, {{1, "No METER data files found"},
                                 {3, "Press any key to continue"}});
         wclose();
         return;
@@ -147,6 +147,6 @@ void read_file(void)
     static const char *const messages[] = {
         "", "Error - Unable to open file", "Error - Unable to read data from disk",
         "Error - Invalid file format"};
-    red_box(7, 21, 14, 59, {{1, messages[read_flag]}, {4, "Press any key to continue"}});
+    msg_box(7, 21, 14, 59, ATTR_ERROR, false, {{1, messages[read_flag]}, {4, "Press any key to continue"}});
     wclose();
 }

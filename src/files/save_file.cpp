@@ -11,7 +11,7 @@
 #include "platform/kit.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
-#include "ui/mschar.h"
+#include "ui/box.h"
 
 // Eight positions that refuse what DOS refuses in a name; the kit takes a blank anywhere.
 static const char name_mask[] =
@@ -77,7 +77,7 @@ static int choose_file(bool *replacing, char *tmp)
             return h;
         }
         if (dos_errno == EEXIST) {
-            if (!red_box(7, 19, 14, 61, {{1, "File Name already exists"},
+            if (!msg_box(7, 19, 14, 61, ATTR_ERROR, false, {{1, "File Name already exists"},
                                          {3, "Press any key to overwrite file"},
                                          {4, "or Escape to cancel"}}))
                 continue;
@@ -100,7 +100,7 @@ static int choose_file(bool *replacing, char *tmp)
             }
             return 0;
         }
-        if (!red_box(7, 19, 14, 61, {{1, "Error Opening File"},
+        if (!msg_box(7, 19, 14, 61, ATTR_ERROR, false, {{1, "Error Opening File"},
                                      {3, "Press any key to retry"},
                                      {4, "or Escape to cancel"}}))
             return 0;
@@ -137,7 +137,7 @@ void save_file(void)
         } else {
             // A replaced file keeps its old contents; a new one is removed.
             dos_unlink(replacing ? tmp : file_name);
-            red_box(7, 20, 14, 60, {{1, result == NO_ROOM ? "Error - No room left on disk"
+            msg_box(7, 20, 14, 60, ATTR_ERROR, false, {{1, result == NO_ROOM ? "Error - No room left on disk"
                                                           : "Error - Unable to write data to disk"},
                                     {2, "Data has not been saved !"},
                                     {4, "Press any key to continue"}});

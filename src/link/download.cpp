@@ -11,6 +11,7 @@
 #include "readings/dump.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
+#include "ui/box.h"
 #include "ui/mschar.h"
 
 #include <cstring>
@@ -67,13 +68,8 @@ static void collect(void)
 
 static void error_box(const char *line1, const char *line2)
 {
-    dispch(7);
-    wopen(7, 22, 14, 58, 0, ATTR_ERROR, ATTR_ERROR);
-    wcenters(1, ATTR_ERROR, line1);
-    if (line2) wcenters(2, ATTR_ERROR, line2);
-    wcenters(4, ATTR_ERROR, "Press any key to continue");
-    mschar();
-    wclose();
+    msg_box(7, 22, 14, 58, ATTR_ERROR, true,
+            { { 1, line1 }, { 2, line2 }, { 4, "Press any key to continue" } });
 }
 
 // The dump is in (or the wait for it ended): judge it and hand it on.

@@ -7,7 +7,7 @@
 #include "platform/kit.h"
 #include "platform/serial.h"
 #include "ui/attrs.h"
-#include "ui/mschar.h"
+#include "ui/box.h"
 
 uint8_t xmit_stat;
 
@@ -97,13 +97,9 @@ uint8_t xmit_str(const char *out_str)
             attempt(out_str);
             if (xmit_stat == 0) return 0;
         }
-        dispch(7);
-        wopen(8, 25, 15, 55, 0, ATTR_ERROR, ATTR_ERROR);
-        wcenters(1, ATTR_ERROR, texts[xmit_stat]);
-        wcenters(3, ATTR_ERROR, "Hit any key to retry,");
-        wcenters(4, ATTR_ERROR, "or Escape to cancel");
-        unsigned char k = mschar();
-        wclose();
-        if (k == 0) return xmit_stat;
+        if (msg_box(8, 25, 15, 55, ATTR_ERROR, true,
+                    { { 1, texts[xmit_stat] }, { 3, "Hit any key to retry," },
+                      { 4, "or Escape to cancel" } }) == 0)
+            return xmit_stat;
     }
 }

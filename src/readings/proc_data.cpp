@@ -16,11 +16,10 @@
 
 #include <cstring>
 
-#include "platform/kit.h"
 #include "readings/stat_text.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
-#include "ui/mschar.h"
+#include "ui/box.h"
 
 namespace {
 
@@ -229,17 +228,6 @@ void put_stats(const Stats &st, bool mg)
     }
 }
 
-void invalid_header_box(void)
-{
-    dispch(7);
-    wopen(7, 22, 14, 58, 0, ATTR_ERROR, ATTR_ERROR);
-    wcenters(1, ATTR_ERROR, "Error - Invalid Download Header");
-    wcenters(2, ATTR_ERROR, "Data has not been read");
-    wcenters(4, ATTR_ERROR, "Press any key to continue");
-    mschar();
-    wclose();
-}
-
 } // namespace
 
 void proc_data(void)
@@ -251,7 +239,9 @@ void proc_data(void)
                     : (int)sizeof dump_buff - 1;
 
     if (line_cksum(0) != 0) {
-        invalid_header_box();
+        msg_box(7, 22, 14, 58, ATTR_ERROR, true,
+                { { 1, "Error - Invalid Download Header" }, { 2, "Data has not been read" },
+                  { 4, "Press any key to continue" } });
         buff_status = 0;
         return;
     }
