@@ -15,8 +15,7 @@
 #include "ui/box.h"
 #include "ui/mschar.h"
 
-static char header_save[347];                        // the download's header
-static char stored[MAX_RECS * REC_LEN];              // the file's records, read whole
+static char header_save[HDR_SIZE];                   // the download's header
 
 static void close_file(void)
 {
@@ -45,7 +44,7 @@ static int find_new(int recs, int file_recs)
 
 static bool config_matches(void)
 {
-    return memcmp(header + 81, header_save + 81, 5) == 0 &&
+    return memcmp(header + HDR_UNITS_TEXT, header_save + HDR_UNITS_TEXT, HDR_UNITS_SAME) == 0 &&
            header[HDR_DATE_FLAG] == header_save[HDR_DATE_FLAG] &&
            header[HDR_TIME_FLAG] == header_save[HDR_TIME_FLAG];
 }
@@ -59,6 +58,7 @@ static bool merge(int kept, int shift, int file_recs)
     wcenters(3, ATTR_DIALOG, "Processing Disk File");
     wcenters(5, ATTR_DIALOG, "Please Wait");
 
+    static char stored[MAX_RECS * REC_LEN];          // the file's records, read whole
     // The stored records are read aside first, so a read that fails or comes up short
     // leaves the download as it was instead of a table that is half file, half download.
     long want = (long)file_recs * REC_LEN;
@@ -76,7 +76,7 @@ static bool merge(int kept, int shift, int file_recs)
     num_recs = (uint16_t)(kept + file_recs);
     disp_buff[num_recs * REC_LEN] = '\0';
 
-    char file_hdr[347];
+    char file_hdr[HDR_SIZE];
     memcpy(file_hdr, header, sizeof file_hdr);
     memcpy(header, header_save, sizeof header);
     merge_stats(file_hdr);

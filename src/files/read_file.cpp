@@ -63,7 +63,7 @@ static int read_header(int h)
         return READ_FAILED;
     if (header[MARK_DATE] != 'D' || header[MARK_MAX] != 'M' || header[MARK_DASH] != '-')
         return BAD_FORMAT;
-    header[346] = '\0';
+    header[HDR_SPARE] = '\0';
     return READ_OK;
 }
 
@@ -78,16 +78,17 @@ static int read_append_start(int h)
         return READ_FAILED;
     // Whole-number division as in the file format; 345 + 73n gives n. A count above the
     // capacity only has to read as a full file, so it is held at 251 and cannot wrap.
-    long count = (len - 331) / REC_LEN;
+    long count = (len - FILE_COUNT_BASE) / REC_LEN;
     num_recs = (uint16_t)(count > MAX_RECS ? MAX_RECS + 1 : count < 0 ? 0 : count);
     return READ_OK;
 }
 
-// Normal form: the record part as one block; one that fills the whole table is refused.
+// Normal form: the record part as one block into the table, at most the table's size;
+// one that fills the whole table (no room for its zero byte) is refused.
 static int read_records(int h)
 {
-    long n = dos_read(h, disp_buff, REC_PART_MAX);
-    if (n < 0 || n >= REC_PART_MAX)
+    long n = dos_read(h, disp_buff, TABLE_SIZE);
+    if (n < 0 || n >= TABLE_SIZE)
         return READ_FAILED;
     num_recs = (uint16_t)(n / REC_LEN);
     disp_buff[n] = '\0';                    // a trailing partial record stays as text

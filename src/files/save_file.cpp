@@ -22,12 +22,13 @@ void propose_name(char *name)
 {
     name[0] = 'G';
     name[1] = 'L';
-    name[2] = header[8] == ' ' ? '0' : header[8];
-    name[3] = header[9];
-    name[4] = header[11];
-    name[5] = header[12];
-    name[6] = header[14];
-    name[7] = header[15];
+    const char *d = header + HDR_DATE;      // three two-digit groups: 0-1, 3-4, 6-7
+    name[2] = d[0] == ' ' ? '0' : d[0];
+    name[3] = d[1];
+    name[4] = d[3];
+    name[5] = d[4];
+    name[6] = d[6];
+    name[7] = d[7];
 }
 
 enum { SAVED, NO_ROOM, WRITE_FAILED };

@@ -16,7 +16,6 @@
 
 #include <cstring>
 
-static char lang_str[6] = "DMSL?";             // "DMSL" + the language to put back
 static constexpr uint32_t SILENCE_TICKS = 75;   // a dump ends after this much silence
 static constexpr int64_t GATHER_US = 20000;      // about 19 bytes at 9600 baud
 
@@ -130,6 +129,7 @@ void download_data(void)
         // The meter gets its own language back on every path after the switch. The
         // status line goes on the window's last row (8), the only one that none of
         // the download texts use, so it is seen; it is blanked afterwards.
+        char lang_str[6] = "DMSL?";          // "DMSL" + the language to put back
         lang_str[4] = (char)curr_lang_tag;
         wcenters(8, ATTR_DIALOG, "Reseting METER - Please Wait");
         xmit_str(lang_str);

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/kit.h"
 #include "platform/serial.h"
+#include "readings/dump.h"
 #include "ui/attrs.h"
 #include "ui/box.h"
 
@@ -21,29 +22,16 @@ static void drain(void)
         link_pump(0);
 }
 
-// The reply's last six bytes are a separator, four hex digits and the carriage return;
-// the digits are the sum of the bytes before the separator. A line too short to hold
-// them cannot be right, and the test never reads outside msg_buff.
+// The reply's last six bytes are a separator, four hex digits and the carriage return
+// (tail_cksum). A line too short to hold them cannot be right, and the test never reads
+// outside msg_buff.
 static bool reply_sum_ok(void)
 {
     uint16_t len = rec_buff_ind;
     if (len > sizeof msg_buff - 1) len = sizeof msg_buff - 1;
     msg_buff[len] = 0;
     if (len < 6) return false;
-    unsigned long given = 0;
-    for (int i = len - 5; i < len; i++) {
-        unsigned char c = msg_buff[i];
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else break;
-        given = given * 16 + (unsigned)d;
-    }
-    uint16_t sum = 0;
-    for (int i = 0; i <= len - 7; i++)
-        sum = (uint16_t)(sum + msg_buff[i]);
-    return sum == given;
+    return tail_cksum(msg_buff, len - 1) == 0;
 }
 
 static void attempt(const char *out_str)
