@@ -10,7 +10,8 @@
 #include "readings/dump_input.h"  // msg_buff, dump_buff, rec_msg, rec_trap
 
 extern uint16_t comm_port;            // 0 = COM 1 .. 3 = COM 4
-extern uint16_t curr_baud;            // 0 9600, 1 2400, 2 1200, 3 300 (4 after all failed)
+extern uint16_t curr_baud;            // index into speed_bauds (platform/serial.h);
+                                      // SPEED_COUNT after all failed
 extern uint8_t comm_ok;               // 1 once the meter has been heard
 extern uint8_t init_proc;             // 1 while the connection set-up runs
 
