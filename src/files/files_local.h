@@ -8,5 +8,5 @@ void propose_name(char *name);
 
 // The statistics of a merged table (append), written into `header`, which holds the
 // download's header: MIN and MAX against those of the file's header `file_hdr`, AVG
-// anew over the counted records of the table.
+// anew over the counted records of the table. Sets only header.
 void merge_stats(const char *file_hdr);

@@ -19,11 +19,16 @@ extern volatile uint8_t buff_select;  // 1 reply buffer msg_buff, 2 download buf
 extern volatile uint16_t rec_buff_ind;// where the next byte goes in the active buffer
 
 // Applies the receive rules to one byte; err: it came with a framing/overrun error.
+// Stores it in the active buffer, moves rec_buff_ind and counts a complete line in
+// rec_msg; does nothing once rec_msg has reached rec_trap.
 void new_handler(unsigned char c, int err);
 // Waits for bytes until `timeout_us` has passed (0: only takes what is waiting) and
 // feeds them to new_handler; returns as soon as at least one byte was handled.
 void link_pump(int64_t timeout_us);
 
-int  open_port(void);                 // opens COM comm_port+1; 0 or errno
-void set_speed(void);                 // arms the receiver at curr_baud
-void clean_up(void);                  // puts the port back as found
+// Opens COM comm_port+1 and leaves it open (raw, 8N1); returns 0 or the errno value.
+int  open_port(void);
+// Arms the receiver at curr_baud: sets rec_buff_ind and rec_msg to 0, then the speed.
+void set_speed(void);
+// Puts the port back as found and closes it; comm_ok and the rest of the state stay.
+void clean_up(void);

@@ -10,12 +10,14 @@
 #include "readings/layout.h"
 
 // Writes the digits of value into header from pos on, never past STAT_LINE_END.
+// Sets only those header characters.
 void put_stat_mg(int pos, long value);
-// Writes value with its point at header position point.
+// Writes value with its point at header position point; sets only those characters.
 void put_stat_mmol(int point, double value);
 
 // The value texts as numbers: leading blanks skipped, then a sign and digits (and for
 // mmol/L a point and decimals); reading stops at the first other character or after
-// len characters. Done by hand so that the locale's decimal point plays no part.
+// len characters. Done by hand so that the locale's decimal point plays no part. They
+// set no global.
 int    value_mg(const char *text, int len);
 double value_mmol(const char *text, int len);
