@@ -51,8 +51,8 @@ void merge_stats(const char *file_hdr)
             continue;
         count++;
         if (rec[REC_VALUE] == 'H') {        // above the meter's range
-            total_mg += 600;
-            total_mmol += 33.3;
+            total_mg += HI_MG;
+            total_mmol += HI_MMOL;
         } else if (mmol) {
             total_mmol += value_mmol(rec + REC_VALUE, REC_VALUE_MMOL);
         } else {

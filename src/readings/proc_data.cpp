@@ -183,14 +183,14 @@ int build_record(int start, char *rec, bool mmol, bool mg, Stats &st)
     if (valid && mark != '!' && mark != 'C') {
         st.count++;
         if (mg) {
-            int16_t v = rec[REC_VALUE] == 'H' ? 600 : (int16_t)value_mg(rec + REC_VALUE, vw);
+            int16_t v = rec[REC_VALUE] == 'H' ? HI_MG : (int16_t)value_mg(rec + REC_VALUE, vw);
             st.total += (uint32_t)v;
             if (v < st.min)
                 st.min = v;
             if (v > st.max)
                 st.max = v;
         } else {
-            double v = rec[REC_VALUE] == 'H' ? 33.3 : value_mmol(rec + REC_VALUE, vw);
+            double v = rec[REC_VALUE] == 'H' ? HI_MMOL : value_mmol(rec + REC_VALUE, vw);
             st.ftotal += v;
             if (v < st.fmin)
                 st.fmin = v;

@@ -9,6 +9,10 @@
 
 #include "readings/layout.h"
 
+// What a value text beginning with "H" (above the meter's range) counts as.
+constexpr int HI_MG = 600;
+constexpr double HI_MMOL = 33.3;
+
 // Writes the digits of value into header from pos on, never past STAT_LINE_END.
 // Sets only those header characters.
 void put_stat_mg(int pos, long value);
