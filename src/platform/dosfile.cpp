@@ -245,69 +245,60 @@ int dos_create_temp(const char *path, char *tmp)
     });
 }
 
-long dos_read(int h, void *buf, size_t n)
-{
-    size_t done = 0;
-    while (done < n) {
-        size_t want = n - done, allow = want;
-        int e = fault(DF_READ, &allow);
-        if (allow > want)
-            allow = want;
-        ssize_t r = 0;
-        if (!e || allow > 0) {
-            r = read(h, (char *)buf + done, e ? allow : want);
-            if (r < 0)
-                e = errno;
-        }
-        if (r > 0)
-            done += (size_t)r;
-        if (e) {
-            if (e == EINTR || crit_retry(e, false))
-                continue;
-            return fail(e);
-        }
-        if (r == 0)
-            break;                           // end of file
-    }
-    return (long)done;
-}
-
 static bool regular(int h)
 {
     struct stat st;
     return fstat(h, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-long dos_write(int h, const void *buf, size_t n)
+// The loop of reads and writes: chunk after chunk until n bytes have moved (or, for a
+// read, the end of the file), under the test seam; an interrupted call goes on, a
+// critical error goes to the dialog, whose "retry" goes on from where it stopped.
+static long transfer(int h, char *buf, size_t n, bool writing)
 {
     size_t done = 0;
     while (done < n) {
         size_t want = n - done, allow = want;
-        int e = fault(DF_WRITE, &allow);
+        int e = fault(writing ? DF_WRITE : DF_READ, &allow);
         if (allow > want)
             allow = want;
         ssize_t r = 0;
         if (!e || allow > 0) {
-            r = write(h, (const char *)buf + done, e ? allow : want);
+            size_t len = e ? allow : want;
+            r = writing ? write(h, buf + done, len) : read(h, buf + done, len);
             if (r < 0)
                 e = errno;
         }
         if (r > 0)
             done += (size_t)r;
-        if (!e)
+        if (!e) {
+            if (r == 0 && !writing)
+                break;                       // end of file
             continue;
+        }
         if (e == EINTR)
             continue;
         // A full disk is no hardware error to DOS: the write reports what it wrote.
-        if ((e == ENOSPC || e == EDQUOT) && regular(h)) {
+        if (writing && (e == ENOSPC || e == EDQUOT) && regular(h)) {
             dos_errno = e;
             return (long)done;
         }
-        if (crit_retry(e, true))
+        if (crit_retry(e, writing))
             continue;
         return fail(e);
     }
     return (long)done;
+}
+
+long dos_read(int h, void *buf, size_t n)
+{
+    return transfer(h, static_cast<char *>(buf), n, false);
+}
+
+long dos_write(int h, const void *buf, size_t n)
+{
+    // write() only reads from the buffer; the loop is shared with reading.
+    return transfer(h, const_cast<char *>(static_cast<const char *>(buf)), n, true);
 }
 
 long dos_seek(int h, long off, int whence)
