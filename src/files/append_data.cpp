@@ -12,10 +12,10 @@
 #include "readings/dump.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
+#include "ui/box.h"
 #include "ui/mschar.h"
 
-static char header_save[347];                        // the download's header
-static char stored[MAX_RECS * REC_LEN];              // the file's records, read whole
+static char header_save[HDR_SIZE];                   // the download's header
 
 static void close_file(void)
 {
@@ -44,7 +44,7 @@ static int find_new(int recs, int file_recs)
 
 static bool config_matches(void)
 {
-    return memcmp(header + 81, header_save + 81, 5) == 0 &&
+    return memcmp(header + HDR_UNITS_TEXT, header_save + HDR_UNITS_TEXT, HDR_UNITS_SAME) == 0 &&
            header[HDR_DATE_FLAG] == header_save[HDR_DATE_FLAG] &&
            header[HDR_TIME_FLAG] == header_save[HDR_TIME_FLAG];
 }
@@ -58,11 +58,12 @@ static bool merge(int kept, int shift, int file_recs)
     wcenters(3, ATTR_DIALOG, "Processing Disk File");
     wcenters(5, ATTR_DIALOG, "Please Wait");
 
+    static char stored[MAX_RECS * REC_LEN];          // the file's records, read whole
     // The stored records are read aside first, so a read that fails or comes up short
     // leaves the download as it was instead of a table that is half file, half download.
     long want = (long)file_recs * REC_LEN;
     if (dos_read(handle, stored, (size_t)want) != want) {
-        red_box(7, 21, 14, 59, {{1, "Error - Unable to read data from disk"},
+        msg_box(7, 21, 14, 59, ATTR_ERROR, false, {{1, "Error - Unable to read data from disk"},
                                 {4, "Press any key to continue"}});
         wclose();
         return false;
@@ -75,7 +76,7 @@ static bool merge(int kept, int shift, int file_recs)
     num_recs = (uint16_t)(kept + file_recs);
     disp_buff[num_recs * REC_LEN] = '\0';
 
-    char file_hdr[347];
+    char file_hdr[HDR_SIZE];
     memcpy(file_hdr, header, sizeof file_hdr);
     memcpy(header, header_save, sizeof header);
     merge_stats(file_hdr);
@@ -99,7 +100,7 @@ void append_data(void)
 
     bool refused = false;
     if (download_recs == 0) {
-        red_box(5, 19, 15, 61, {{1, "Error - No readings were"},
+        msg_box(5, 19, 15, 61, ATTR_ERROR, false, {{1, "Error - No readings were"},
                                 {2, "received from the METER"},
                                 {7, "Press any key to continue"}});
         close_file();
@@ -110,18 +111,18 @@ void append_data(void)
         int avail_recs = MAX_RECS - file_recs;
         int start_rec = 0;
         if (!config_matches()) {
-            red_box(5, 19, 15, 61, {{1, "Error - METER configuration"},
+            msg_box(5, 19, 15, 61, ATTR_ERROR, false, {{1, "Error - METER configuration"},
                                     {2, "parameters do not match those"},
                                     {3, "saved in data file"},
                                     {7, "Press any key to continue"}});
             refused = true;
         } else if (avail_recs <= 0) {
-            red_box(5, 19, 15, 61, {{1, "Disk File Full - Unable"},
+            msg_box(5, 19, 15, 61, ATTR_ERROR, false, {{1, "Disk File Full - Unable"},
                                     {2, "to append any more readings"},
                                     {6, "Press any key to continue"}});
             refused = true;
         } else if ((start_rec = find_new(download_recs, file_recs)) == 0) {
-            red_box(5, 19, 15, 61, {{1, "Error - No new reading were"},
+            msg_box(5, 19, 15, 61, ATTR_ERROR, false, {{1, "Error - No new reading were"},
                                     {2, "received from the METER"},
                                     {6, "Press any key to continue"}});
             refused = true;

@@ -1,10 +1,35 @@
 // datafile.h - data files: saving, listing and loading, appending.
+//
+// A data file is the header's 345 characters followed by the records (readings/
+// layout.h), in the current directory under an 8.3 name ending in ".DAT". Disk errors
+// go through the critical-error dialog of the file calls (platform/dosfile.h).
 #pragma once
 #include <cstdint>
 
-extern int16_t handle;              // data file being saved or appended to
-extern char time_buff[26];          // columns 0-25 of the newest record of the append file
+#include "readings/layout.h"
 
+extern int16_t handle;              // data file being saved or appended to; 0 none
+extern char time_buff[REC_STAMP_LEN]; // columns 0-25 of the newest record of the append file
+
+// The Save dialog; does nothing when buff_status is 0. On success writes the header and
+// the table to file_name (a file that is replaced keeps its old contents until the new
+// one is complete) and sets buff_status 2. Otherwise shows why, removes what it began,
+// and puts file_name back as it was; buff_status is unchanged. handle is 0 afterwards.
 void save_file(void);
+
+// Lists the data files and loads the chosen one. Sets handle 0 first. Normal form: on
+// success header, disp_buff, num_recs and file_name hold the file and buff_status
+// becomes 3 (if it was below). Append form (buff_status 4): reads only the header and
+// time_buff, sets num_recs from the file length and leaves the file open at its first
+// record in handle. On Escape or failure (shown in a red box) handle is 0, no file is
+// open and buff_status is unchanged; header and disp_buff may hold what a failed read
+// brought in.
 void read_file(void);
-void append_data(void);               // the data menu's 'A'
+
+// The data menu's 'A': merges the download with a chosen file, new readings in front.
+// Sets buff_status 4, then 4 when all new readings went in (and clear_flag 1), 5 when
+// only the oldest fitted, 1 when refused; 4 stays when no file was chosen or it could
+// not be read. On success disp_buff, num_recs and the statistics in header are the
+// merged table's; otherwise the download's table and header are back. Closes the file
+// (handle 0).
+void append_data(void);

@@ -2,4 +2,4 @@
 #include "files/datafile.h"
 
 int16_t handle;
-char time_buff[26];
+char time_buff[REC_STAMP_LEN];

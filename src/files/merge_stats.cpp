@@ -7,9 +7,6 @@
 #include "readings/stat_text.h"
 #include "readings/table.h"
 
-constexpr int MIN_FIELD = 164, MAX_FIELD = 181, FIELD_LEN = 4;   // as the file gives them
-constexpr int AVG_FIELD = 197, AVG_LEN = 6;                        // blanked before writing
-
 static bool blank(const char *p, int n)
 {
     for (int i = 0; i < n; i++)
@@ -20,7 +17,7 @@ static bool blank(const char *p, int n)
 
 static double field_value(const char *p, bool mmol)
 {
-    return mmol ? value_mmol(p, FIELD_LEN) : value_mg(p, FIELD_LEN);
+    return mmol ? value_mmol(p, STAT_FIELD_LEN) : value_mg(p, STAT_FIELD_LEN);
 }
 
 // Takes the file's field when it is the better one (smaller MIN, larger MAX). A blank
@@ -28,41 +25,41 @@ static double field_value(const char *p, bool mmol)
 static void merge_field(int pos, const char *file_hdr, bool mmol, bool want_smaller)
 {
     const char *mine = header + pos, *theirs = file_hdr + pos;
-    if (blank(theirs, FIELD_LEN))
+    if (blank(theirs, STAT_FIELD_LEN))
         return;
-    bool take = blank(mine, FIELD_LEN);
+    bool take = blank(mine, STAT_FIELD_LEN);
     if (!take) {
         double a = field_value(mine, mmol), b = field_value(theirs, mmol);
         take = want_smaller ? b < a : b > a;
     }
     if (take)
-        memcpy(header + pos, theirs, FIELD_LEN);
+        memcpy(header + pos, theirs, STAT_FIELD_LEN);
 }
 
 void merge_stats(const char *file_hdr)
 {
     bool mmol = header[HDR_UNITS] == 'M';
-    merge_field(MAX_FIELD, file_hdr, mmol, false);
-    merge_field(MIN_FIELD, file_hdr, mmol, true);
+    merge_field(STAT_MAX_FIELD, file_hdr, mmol, false);
+    merge_field(STAT_MIN_FIELD, file_hdr, mmol, true);
 
     unsigned count = 0;
     uint32_t total_mg = 0;
     double total_mmol = 0.0;
     for (int i = 0; i < num_recs; i++) {
         const char *rec = disp_buff + i * REC_LEN;
-        if (!blank(rec + 42, 7))            // FLAGS: CHK, CON or INV
+        if (!blank(rec + REC_FLAGS, REC_FLAGS_LEN))   // CHK, CON or INV
             continue;
         count++;
-        if (rec[29] == 'H') {               // above the meter's range
-            total_mg += 600;
-            total_mmol += 33.3;
+        if (rec[REC_VALUE] == 'H') {        // above the meter's range
+            total_mg += HI_MG;
+            total_mmol += HI_MMOL;
         } else if (mmol) {
-            total_mmol += value_mmol(rec + 29, 5);
+            total_mmol += value_mmol(rec + REC_VALUE, REC_VALUE_MMOL);
         } else {
-            total_mg += (uint32_t)value_mg(rec + 29, 4);
+            total_mg += (uint32_t)value_mg(rec + REC_VALUE, REC_VALUE_MG);
         }
     }
-    memset(header + AVG_FIELD, ' ', AVG_LEN);
+    memset(header + STAT_AVG_FIELD, ' ', STAT_AVG_LEN);
     if (count == 0)                         // nothing counts: no average, left blank
         return;
     if (mmol)

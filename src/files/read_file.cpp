@@ -13,7 +13,7 @@
 #include "platform/kit.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
-#include "ui/mschar.h"
+#include "ui/box.h"
 
 constexpr int MAX_NAMES = 160;              // 8 columns of 20
 static char name_array[MAX_NAMES][9];       // base names, blank-padded, zero-ended
@@ -63,7 +63,7 @@ static int read_header(int h)
         return READ_FAILED;
     if (header[MARK_DATE] != 'D' || header[MARK_MAX] != 'M' || header[MARK_DASH] != '-')
         return BAD_FORMAT;
-    header[346] = '\0';
+    header[HDR_SPARE] = '\0';
     return READ_OK;
 }
 
@@ -78,16 +78,17 @@ static int read_append_start(int h)
         return READ_FAILED;
     // Whole-number division as in the file format; 345 + 73n gives n. A count above the
     // capacity only has to read as a full file, so it is held at 251 and cannot wrap.
-    long count = (len - 331) / REC_LEN;
+    long count = (len - FILE_COUNT_BASE) / REC_LEN;
     num_recs = (uint16_t)(count > MAX_RECS ? MAX_RECS + 1 : count < 0 ? 0 : count);
     return READ_OK;
 }
 
-// Normal form: the record part as one block; one that fills the whole table is refused.
+// Normal form: the record part as one block into the table, at most the table's size;
+// one that fills the whole table (no room for its zero byte) is refused.
 static int read_records(int h)
 {
-    long n = dos_read(h, disp_buff, REC_PART_MAX);
-    if (n < 0 || n >= REC_PART_MAX)
+    long n = dos_read(h, disp_buff, TABLE_SIZE);
+    if (n < 0 || n >= TABLE_SIZE)
         return READ_FAILED;
     num_recs = (uint16_t)(n / REC_LEN);
     disp_buff[n] = '\0';                    // a trailing partial record stays as text
@@ -104,7 +105,7 @@ void read_file(void)
     handle = 0;
 
     if (list_files() == 0) {
-        red_box(8, 20, 14, 60, {{1, "No METER data files found"},
+        msg_box(8, 20, 14, 60, ATTR_ERROR, false, {{1, "No METER data files found"},
                                 {3, "Press any key to continue"}});
         wclose();
         return;
@@ -147,6 +148,6 @@ void read_file(void)
     static const char *const messages[] = {
         "", "Error - Unable to open file", "Error - Unable to read data from disk",
         "Error - Invalid file format"};
-    red_box(7, 21, 14, 59, {{1, messages[read_flag]}, {4, "Press any key to continue"}});
+    msg_box(7, 21, 14, 59, ATTR_ERROR, false, {{1, messages[read_flag]}, {4, "Press any key to continue"}});
     wclose();
 }

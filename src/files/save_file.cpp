@@ -11,7 +11,7 @@
 #include "platform/kit.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
-#include "ui/mschar.h"
+#include "ui/box.h"
 
 // Eight positions that refuse what DOS refuses in a name; the kit takes a blank anywhere.
 static const char name_mask[] =
@@ -22,12 +22,13 @@ void propose_name(char *name)
 {
     name[0] = 'G';
     name[1] = 'L';
-    name[2] = header[8] == ' ' ? '0' : header[8];
-    name[3] = header[9];
-    name[4] = header[11];
-    name[5] = header[12];
-    name[6] = header[14];
-    name[7] = header[15];
+    const char *d = header + HDR_DATE;      // three two-digit groups: 0-1, 3-4, 6-7
+    name[2] = d[0] == ' ' ? '0' : d[0];
+    name[3] = d[1];
+    name[4] = d[3];
+    name[5] = d[4];
+    name[6] = d[6];
+    name[7] = d[7];
 }
 
 enum { SAVED, NO_ROOM, WRITE_FAILED };
@@ -77,7 +78,7 @@ static int choose_file(bool *replacing, char *tmp)
             return h;
         }
         if (dos_errno == EEXIST) {
-            if (!red_box(7, 19, 14, 61, {{1, "File Name already exists"},
+            if (!msg_box(7, 19, 14, 61, ATTR_ERROR, false, {{1, "File Name already exists"},
                                          {3, "Press any key to overwrite file"},
                                          {4, "or Escape to cancel"}}))
                 continue;
@@ -100,7 +101,7 @@ static int choose_file(bool *replacing, char *tmp)
             }
             return 0;
         }
-        if (!red_box(7, 19, 14, 61, {{1, "Error Opening File"},
+        if (!msg_box(7, 19, 14, 61, ATTR_ERROR, false, {{1, "Error Opening File"},
                                      {3, "Press any key to retry"},
                                      {4, "or Escape to cancel"}}))
             return 0;
@@ -137,7 +138,7 @@ void save_file(void)
         } else {
             // A replaced file keeps its old contents; a new one is removed.
             dos_unlink(replacing ? tmp : file_name);
-            red_box(7, 20, 14, 60, {{1, result == NO_ROOM ? "Error - No room left on disk"
+            msg_box(7, 20, 14, 60, ATTR_ERROR, false, {{1, result == NO_ROOM ? "Error - No room left on disk"
                                                           : "Error - Unable to write data to disk"},
                                     {2, "Data has not been saved !"},
                                     {4, "Press any key to continue"}});

@@ -11,11 +11,11 @@
 #include "readings/dump.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
+#include "ui/box.h"
 #include "ui/mschar.h"
 
 #include <cstring>
 
-static char lang_str[6] = "DMSL?";             // "DMSL" + the language to put back
 static constexpr uint32_t SILENCE_TICKS = 75;   // a dump ends after this much silence
 static constexpr int64_t GATHER_US = 20000;      // about 19 bytes at 9600 baud
 
@@ -67,13 +67,8 @@ static void collect(void)
 
 static void error_box(const char *line1, const char *line2)
 {
-    dispch(7);
-    wopen(7, 22, 14, 58, 0, ATTR_ERROR, ATTR_ERROR);
-    wcenters(1, ATTR_ERROR, line1);
-    if (line2) wcenters(2, ATTR_ERROR, line2);
-    wcenters(4, ATTR_ERROR, "Press any key to continue");
-    mschar();
-    wclose();
+    msg_box(7, 22, 14, 58, ATTR_ERROR, true,
+            { { 1, line1 }, { 2, line2 }, { 4, "Press any key to continue" } });
 }
 
 // The dump is in (or the wait for it ended): judge it and hand it on.
@@ -134,6 +129,7 @@ void download_data(void)
         // The meter gets its own language back on every path after the switch. The
         // status line goes on the window's last row (8), the only one that none of
         // the download texts use, so it is seen; it is blanked afterwards.
+        char lang_str[6] = "DMSL?";          // "DMSL" + the language to put back
         lang_str[4] = (char)curr_lang_tag;
         wcenters(8, ATTR_DIALOG, "Reseting METER - Please Wait");
         xmit_str(lang_str);

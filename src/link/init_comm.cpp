@@ -14,14 +14,13 @@
 #include <cstdio>
 #include <cstring>
 
-static const char baud_str[17] = "960024001200 300";   // four 4-character speed names
 static constexpr uint32_t SEARCH_TICKS = 100;          // listening time per speed
 
 // Listens at each speed in turn until two complete lines arrive at one of them.
 static void search_speeds(void)
 {
     rec_trap = 3;
-    while (curr_baud < 4 && comm_ok == 0) {
+    while (curr_baud < SPEED_COUNT && comm_ok == 0) {
         set_speed();
         console->flush();
         uint32_t start = bios_ticks();
@@ -104,8 +103,9 @@ void init_comm(void)
             else open_error_text(why, sizeof why, serial->path(comm_port), err);
             if (comm_ok == 1) {
                 wgotoxy(8, 5);
-                wprintf("Communications established on port %1d at %.4s baud\n",
-                        comm_port + 1, baud_str + 4 * curr_baud);
+                // The speed in four columns, as " 300" for the slowest.
+                wprintf("Communications established on port %1d at %4d baud\n",
+                        comm_port + 1, speed_bauds[curr_baud]);
                 delay(2000);
                 break;
             }

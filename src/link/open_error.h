@@ -3,7 +3,7 @@
 #include <cstddef>
 
 // Writes "<path> - <reason>" into out (at most cap-1 characters; a long path loses its
-// beginning so the reason always shows).
+// beginning so the reason always shows). Sets no global.
 void open_error_text(char *out, size_t cap, const char *path, int err);
-// The reason alone for an errno value, e.g. "permission denied".
+// The reason alone for an errno value, e.g. "permission denied". Sets no global.
 const char *open_error_reason(int err);

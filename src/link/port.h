@@ -10,7 +10,8 @@
 #include "readings/dump_input.h"  // msg_buff, dump_buff, rec_msg, rec_trap
 
 extern uint16_t comm_port;            // 0 = COM 1 .. 3 = COM 4
-extern uint16_t curr_baud;            // 0 9600, 1 2400, 2 1200, 3 300 (4 after all failed)
+extern uint16_t curr_baud;            // index into speed_bauds (platform/serial.h);
+                                      // SPEED_COUNT after all failed
 extern uint8_t comm_ok;               // 1 once the meter has been heard
 extern uint8_t init_proc;             // 1 while the connection set-up runs
 
@@ -18,11 +19,16 @@ extern volatile uint8_t buff_select;  // 1 reply buffer msg_buff, 2 download buf
 extern volatile uint16_t rec_buff_ind;// where the next byte goes in the active buffer
 
 // Applies the receive rules to one byte; err: it came with a framing/overrun error.
+// Stores it in the active buffer, moves rec_buff_ind and counts a complete line in
+// rec_msg; does nothing once rec_msg has reached rec_trap.
 void new_handler(unsigned char c, int err);
 // Waits for bytes until `timeout_us` has passed (0: only takes what is waiting) and
 // feeds them to new_handler; returns as soon as at least one byte was handled.
 void link_pump(int64_t timeout_us);
 
-int  open_port(void);                 // opens COM comm_port+1; 0 or errno
-void set_speed(void);                 // arms the receiver at curr_baud
-void clean_up(void);                  // puts the port back as found
+// Opens COM comm_port+1 and leaves it open (raw, 8N1); returns 0 or the errno value.
+int  open_port(void);
+// Arms the receiver at curr_baud: sets rec_buff_ind and rec_msg to 0, then the speed.
+void set_speed(void);
+// Puts the port back as found and closes it; comm_ok and the rest of the state stay.
+void clean_up(void);

@@ -6,8 +6,9 @@
 #include "platform/console.h"
 #include "platform/kit.h"
 #include "platform/serial.h"
+#include "readings/dump.h"
 #include "ui/attrs.h"
-#include "ui/mschar.h"
+#include "ui/box.h"
 
 uint8_t xmit_stat;
 
@@ -21,29 +22,16 @@ static void drain(void)
         link_pump(0);
 }
 
-// The reply's last six bytes are a separator, four hex digits and the carriage return;
-// the digits are the sum of the bytes before the separator. A line too short to hold
-// them cannot be right, and the test never reads outside msg_buff.
+// The reply's last six bytes are a separator, four hex digits and the carriage return
+// (tail_cksum). A line too short to hold them cannot be right, and the test never reads
+// outside msg_buff.
 static bool reply_sum_ok(void)
 {
     uint16_t len = rec_buff_ind;
     if (len > sizeof msg_buff - 1) len = sizeof msg_buff - 1;
     msg_buff[len] = 0;
     if (len < 6) return false;
-    unsigned long given = 0;
-    for (int i = len - 5; i < len; i++) {
-        unsigned char c = msg_buff[i];
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else break;
-        given = given * 16 + (unsigned)d;
-    }
-    uint16_t sum = 0;
-    for (int i = 0; i <= len - 7; i++)
-        sum = (uint16_t)(sum + msg_buff[i]);
-    return sum == given;
+    return tail_cksum(msg_buff, len - 1) == 0;
 }
 
 static void attempt(const char *out_str)
@@ -97,13 +85,9 @@ uint8_t xmit_str(const char *out_str)
             attempt(out_str);
             if (xmit_stat == 0) return 0;
         }
-        dispch(7);
-        wopen(8, 25, 15, 55, 0, ATTR_ERROR, ATTR_ERROR);
-        wcenters(1, ATTR_ERROR, texts[xmit_stat]);
-        wcenters(3, ATTR_ERROR, "Hit any key to retry,");
-        wcenters(4, ATTR_ERROR, "or Escape to cancel");
-        unsigned char k = mschar();
-        wclose();
-        if (k == 0) return xmit_stat;
+        if (msg_box(8, 25, 15, 55, ATTR_ERROR, true,
+                    { { 1, texts[xmit_stat] }, { 3, "Hit any key to retry," },
+                      { 4, "or Escape to cancel" } }) == 0)
+            return xmit_stat;
     }
 }

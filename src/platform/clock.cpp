@@ -10,14 +10,21 @@ static bool virt = false;
 static uint64_t virt_us = 0;
 static int64_t tick_bias_us = 0;   // shifts the tick count; set by clock_set_ticks
 
-static uint64_t real_us(void)
+uint64_t mono_us(void)
 {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (uint64_t)ts.tv_sec * 1000000u + (uint64_t)ts.tv_nsec / 1000u;
 }
 
-uint64_t clock_us(void) { return virt ? virt_us : real_us(); }
+void mono_sleep_us(int64_t us)
+{
+    if (us <= 0) return;
+    struct timespec ts = { (time_t)(us / 1000000), (long)(us % 1000000) * 1000L };
+    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {}
+}
+
+uint64_t clock_us(void) { return virt ? virt_us : mono_us(); }
 
 // Unwrapped tick number of a clock time.
 static uint64_t abs_ticks(uint64_t us)
@@ -53,16 +60,14 @@ void delay(unsigned ms)
 {
     console->flush();   // a pause shows what was just written: confirmations stay on screen
     if (virt) { virt_us += (uint64_t)ms * 1000u; return; }
-    struct timespec ts = { (time_t)(ms / 1000), (long)(ms % 1000) * 1000000L };
-    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {}
+    mono_sleep_us((int64_t)ms * 1000);
 }
 
 void nap_us(int64_t us)
 {
     if (us <= 0) return;
     if (virt) { virt_us += (uint64_t)us; return; }
-    struct timespec ts = { (time_t)(us / 1000000), (long)(us % 1000000) * 1000L };
-    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {}
+    mono_sleep_us(us);
 }
 
 void clock_virtual(bool on, uint64_t start_us)

@@ -27,8 +27,14 @@ void delay(unsigned ms);
 // whose bytes should gather first).
 void nap_us(int64_t us);
 
-// Monotonic microseconds; the base of every time above.
+// Monotonic microseconds; the base of every time above (the virtual clock in tests).
 uint64_t clock_us(void);
+
+// The machine's monotonic clock and a sleep on it, whatever clock_virtual says: the one
+// real clock of the program, under clock_us and delay, and the serial port's own
+// deadlines.
+uint64_t mono_us(void);
+void mono_sleep_us(int64_t us);
 
 // Test hooks: use a virtual clock starting at `start_us`; move it on; put the tick count
 // a given number of ticks before midnight (to test the wrap).

@@ -69,6 +69,36 @@ static int fault(int op, size_t *n)
     return dos_fault ? dos_fault(op, n ? n : &none) : 0;
 }
 
+// How retried() treats two errors that are no critical error for DOS.
+enum {
+    NEXT_ON_EEXIST = 1,      // the name is taken: run the call again at once (a new name)
+    FULL_DISK_FAILS = 2,     // ENOSPC / EDQUOT: fail without the dialog
+};
+
+// The retry loop of the file calls: the test seam, then the call, which returns a value
+// of 0 or more, or -1 with errno set. An error that DOS would raise as a critical error
+// goes to the dialog, whose "retry" runs the call again; any other error fails the call
+// (-1, dos_errno set).
+template <class Call>
+static long retried(int op, bool writing, int how, Call call)
+{
+    for (;;) {
+        int e = fault(op, nullptr);
+        if (!e) {
+            long r = call();
+            if (r >= 0)
+                return r;
+            e = errno;
+            if ((how & NEXT_ON_EEXIST) && e == EEXIST)
+                continue;
+        }
+        if ((how & FULL_DISK_FAILS) && (e == ENOSPC || e == EDQUOT))
+            return fail(e);
+        if (!crit_retry(e, writing))
+            return fail(e);
+    }
+}
+
 // Handles are kept above 2 so that a handle is never 0 (the program's "no file"), even
 // when the standard descriptors are closed.
 static int lift_fd(int fd)
@@ -153,22 +183,13 @@ static int open_existing(const char *path, int flags, int op)
     char real[DOS_TMP_LEN];
     if (!resolve(path, real, sizeof real))
         return fail(ENAMETOOLONG);
-    for (;;) {
-        int e = fault(op, nullptr);
-        int fd = -1;
-        if (!e) {
-            if ((flags & O_ACCMODE) != O_RDONLY && read_only(real)) {
-                e = EACCES;
-            } else {
-                fd = lift_fd(open(real, flags | O_CLOEXEC));
-                if (fd >= 0)
-                    return fd;
-                e = errno;
-            }
+    return (int)retried(op, false, 0, [&]() -> long {
+        if ((flags & O_ACCMODE) != O_RDONLY && read_only(real)) {
+            errno = EACCES;
+            return -1;
         }
-        if (!crit_retry(e, false))
-            return fail(e);
-    }
+        return lift_fd(open(real, flags | O_CLOEXEC));
+    });
 }
 
 int dos_open(const char *path, int rw)
@@ -188,21 +209,15 @@ int dos_create_new(const char *path)
         return fail(ENAMETOOLONG);
     if (!strchr(path, '/') && !dos_name_83(real))
         return fail(EINVAL);                 // DOS refuses such a name
-    for (;;) {
-        int e = fault(DF_CREATE, nullptr);
-        if (!e) {
-            // resolve() found a file that differs only in case: to DOS it is this file.
-            struct stat st;
-            if (lstat(real, &st) == 0)
-                return fail(EEXIST);
-            int fd = lift_fd(open(real, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-            if (fd >= 0)
-                return fd;
-            e = errno;
+    return (int)retried(DF_CREATE, true, 0, [&]() -> long {
+        // resolve() found a file that differs only in case: to DOS it is this file.
+        struct stat st;
+        if (lstat(real, &st) == 0) {
+            errno = EEXIST;
+            return -1;
         }
-        if (!crit_retry(e, true))
-            return fail(e);
-    }
+        return lift_fd(open(real, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    });
 }
 
 int dos_create_temp(const char *path, char *tmp)
@@ -219,51 +234,15 @@ int dos_create_temp(const char *path, char *tmp)
     if (exists && read_only(real))
         return fail(EACCES);
     static unsigned serial;
-    for (;;) {
-        int e = fault(DF_TEMP, nullptr);
-        if (!e) {
-            snprintf(tmp, DOS_TMP_LEN, "%.*s.glymark-%d-%u.tmp", dirlen, real, (int)getpid(),
-                     serial++);
-            int fd = lift_fd(open(tmp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-            if (fd >= 0) {
-                if (exists)
-                    fchmod(fd, st.st_mode & 07777);
-                return fd;
-            }
-            e = errno;
-            if (e == EEXIST)
-                continue;                    // a leftover of an earlier run: next name
-        }
-        if (!crit_retry(e, true))
-            return fail(e);
-    }
-}
-
-long dos_read(int h, void *buf, size_t n)
-{
-    size_t done = 0;
-    while (done < n) {
-        size_t want = n - done, allow = want;
-        int e = fault(DF_READ, &allow);
-        if (allow > want)
-            allow = want;
-        ssize_t r = 0;
-        if (!e || allow > 0) {
-            r = read(h, (char *)buf + done, e ? allow : want);
-            if (r < 0)
-                e = errno;
-        }
-        if (r > 0)
-            done += (size_t)r;
-        if (e) {
-            if (e == EINTR || crit_retry(e, false))
-                continue;
-            return fail(e);
-        }
-        if (r == 0)
-            break;                           // end of file
-    }
-    return (long)done;
+    // A name taken by a leftover of an earlier run: the next name.
+    return (int)retried(DF_TEMP, true, NEXT_ON_EEXIST, [&]() -> long {
+        snprintf(tmp, DOS_TMP_LEN, "%.*s.glymark-%d-%u.tmp", dirlen, real, (int)getpid(),
+                 serial++);
+        int fd = lift_fd(open(tmp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd >= 0 && exists)
+            fchmod(fd, st.st_mode & 07777);
+        return fd;
+    });
 }
 
 static bool regular(int h)
@@ -272,81 +251,73 @@ static bool regular(int h)
     return fstat(h, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-long dos_write(int h, const void *buf, size_t n)
+// The loop of reads and writes: chunk after chunk until n bytes have moved (or, for a
+// read, the end of the file), under the test seam; an interrupted call goes on, a
+// critical error goes to the dialog, whose "retry" goes on from where it stopped.
+static long transfer(int h, char *buf, size_t n, bool writing)
 {
     size_t done = 0;
     while (done < n) {
         size_t want = n - done, allow = want;
-        int e = fault(DF_WRITE, &allow);
+        int e = fault(writing ? DF_WRITE : DF_READ, &allow);
         if (allow > want)
             allow = want;
         ssize_t r = 0;
         if (!e || allow > 0) {
-            r = write(h, (const char *)buf + done, e ? allow : want);
+            size_t len = e ? allow : want;
+            r = writing ? write(h, buf + done, len) : read(h, buf + done, len);
             if (r < 0)
                 e = errno;
         }
         if (r > 0)
             done += (size_t)r;
-        if (!e)
+        if (!e) {
+            if (r == 0 && !writing)
+                break;                       // end of file
             continue;
+        }
         if (e == EINTR)
             continue;
         // A full disk is no hardware error to DOS: the write reports what it wrote.
-        if ((e == ENOSPC || e == EDQUOT) && regular(h)) {
+        if (writing && (e == ENOSPC || e == EDQUOT) && regular(h)) {
             dos_errno = e;
             return (long)done;
         }
-        if (crit_retry(e, true))
+        if (crit_retry(e, writing))
             continue;
         return fail(e);
     }
     return (long)done;
 }
 
+long dos_read(int h, void *buf, size_t n)
+{
+    return transfer(h, static_cast<char *>(buf), n, false);
+}
+
+long dos_write(int h, const void *buf, size_t n)
+{
+    // write() only reads from the buffer; the loop is shared with reading.
+    return transfer(h, const_cast<char *>(static_cast<const char *>(buf)), n, true);
+}
+
 long dos_seek(int h, long off, int whence)
 {
-    for (;;) {
-        int e = fault(DF_SEEK, nullptr);
-        if (!e) {
-            off_t r = lseek(h, off, whence);
-            if (r >= 0)
-                return (long)r;
-            e = errno;
-        }
-        if (!crit_retry(e, false))
-            return fail(e);
-    }
+    return retried(DF_SEEK, false, 0, [&]() -> long { return (long)lseek(h, off, whence); });
 }
 
 long dos_filelength(int h)
 {
-    for (;;) {
-        int e = fault(DF_LENGTH, nullptr);
+    return retried(DF_LENGTH, false, 0, [&]() -> long {
         struct stat st;
-        if (!e) {
-            if (fstat(h, &st) == 0)
-                return (long)st.st_size;
-            e = errno;
-        }
-        if (!crit_retry(e, false))
-            return fail(e);
-    }
+        return fstat(h, &st) == 0 ? (long)st.st_size : -1;
+    });
 }
 
 int dos_commit(int h)
 {
-    for (;;) {
-        int e = fault(DF_COMMIT, nullptr);
-        if (!e) {
-            if (fsync(h) == 0)
-                return 0;
-            e = errno;
-        }
-        // A full disk found only when the data reaches it is no hardware error either.
-        if (e == ENOSPC || e == EDQUOT || !crit_retry(e, true))
-            return fail(e);
-    }
+    // A full disk found only when the data reaches it is no hardware error either.
+    return (int)retried(DF_COMMIT, true, FULL_DISK_FAILS, [&]() -> long { return fsync(h); });
 }
 
 int dos_close(int h)
@@ -367,16 +338,7 @@ int dos_unlink(const char *path)
     char real[DOS_TMP_LEN];
     if (!resolve(path, real, sizeof real))
         return fail(ENAMETOOLONG);
-    for (;;) {
-        int e = fault(DF_UNLINK, nullptr);
-        if (!e) {
-            if (unlink(real) == 0)
-                return 0;
-            e = errno;
-        }
-        if (!crit_retry(e, true))
-            return fail(e);
-    }
+    return (int)retried(DF_UNLINK, true, 0, [&]() -> long { return unlink(real); });
 }
 
 int dos_replace(const char *tmp, const char *path)
@@ -384,16 +346,8 @@ int dos_replace(const char *tmp, const char *path)
     char real[DOS_TMP_LEN];
     if (!resolve(path, real, sizeof real))
         return fail(ENAMETOOLONG);
-    for (;;) {
-        int e = fault(DF_REPLACE, nullptr);
-        if (!e) {
-            if (rename(tmp, real) == 0)
-                break;
-            e = errno;
-        }
-        if (!crit_retry(e, true))
-            return fail(e);
-    }
+    if (retried(DF_REPLACE, true, 0, [&]() -> long { return rename(tmp, real); }) < 0)
+        return -1;
     // The rename itself must reach the disk, or a crash could bring the old file back.
     const char *slash = strrchr(real, '/');
     char dir[DOS_TMP_LEN];

@@ -12,11 +12,16 @@
 #pragma once
 #include <cstdint>
 
+// The line speeds in the order the connection set-up tries them. A speed index
+// (curr_baud, SerialOps::speed) counts in this table.
+constexpr int SPEED_COUNT = 4;
+constexpr int speed_bauds[SPEED_COUNT] = { 9600, 2400, 1200, 300 };
+
 struct SerialOps {
     int  (*ports)(void);                 // number of ports offered
     const char *(*path)(int port);       // device path of port 0..3, or ""
     int  (*open)(int port);              // 0, or the errno value that stopped it
-    int  (*speed)(int baud_index);       // 0 9600, 1 2400, 2 1200, 3 300; 0 or errno
+    int  (*speed)(int baud_index);       // index into speed_bauds; 0 or errno
     // Sends one byte, waiting at most timeout_us for the line to take it: 1 sent, 0 not.
     int  (*put)(unsigned char c, int64_t timeout_us);
     // Blocks until bytes are waiting or timeout_us passes: 1 bytes waiting, 0 not.

@@ -1,13 +1,13 @@
 // The serial port on termios: raw 8N1, no flow control, DTR and RTS up, put back as
 // found on closing.
 #include "platform/serial.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/serial_ports.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -103,15 +103,28 @@ static int t_open(int port)
     return 0;
 }
 
+// The termios constant of a line speed of speed_bauds.
+static speed_t termios_speed(int baud)
+{
+    switch (baud) {
+    case 9600: return B9600;
+    case 2400: return B2400;
+    case 1200: return B1200;
+    case 300:  return B300;
+    default:   return B0;
+    }
+}
+
 static int t_speed(int baud_index)
 {
-    static const speed_t speeds[4] = { B9600, B2400, B1200, B300 };
     if (fd < 0) return EBADF;
-    if (baud_index < 0 || baud_index > 3) return EINVAL;
+    if (baud_index < 0 || baud_index >= SPEED_COUNT) return EINVAL;
+    speed_t sp = termios_speed(speed_bauds[baud_index]);
+    if (sp == B0) return EINVAL;
     struct termios tio;
     if (tcgetattr(fd, &tio) != 0) return errno;
-    cfsetispeed(&tio, speeds[baud_index]);
-    cfsetospeed(&tio, speeds[baud_index]);
+    cfsetispeed(&tio, sp);
+    cfsetospeed(&tio, sp);
     if (tcsetattr(fd, TCSANOW, &tio) != 0) return errno;
     return 0;
 }
@@ -122,21 +135,11 @@ static int poll_ms(int64_t timeout_us)
     return (int)((timeout_us + 999) / 1000);
 }
 
-// Sleeps out a wait on a line that reports hang-up: poll would return at once and the
+// The port's deadlines run on the real clock (the line is real even in a test); a wait
+// on a line that reports hang-up is slept out, since poll would return at once and the
 // caller would spin.
-static void sleep_us(int64_t us)
-{
-    if (us <= 0) return;
-    struct timespec ts = { (time_t)(us / 1000000), (long)(us % 1000000) * 1000L };
-    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {}
-}
-
-static int64_t now_us(void)
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
-}
+static int64_t now_us(void) { return (int64_t)mono_us(); }
+static void sleep_us(int64_t us) { mono_sleep_us(us); }
 
 static int t_put(unsigned char c, int64_t timeout_us)
 {

@@ -16,11 +16,10 @@
 
 #include <cstring>
 
-#include "platform/kit.h"
 #include "readings/stat_text.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
-#include "ui/mschar.h"
+#include "ui/box.h"
 
 namespace {
 
@@ -99,19 +98,19 @@ void build_header(const Line &hl)
 
     char *d = header;
     d = put_str(d, "  DATE: ");
-    d = put_text(d, msg_buff + 9, 8);
+    d = put_text(d, msg_buff + 9, HDR_DATE_LEN);
     d = put_str(d, "   TIME: ");
-    d = put_text(d, msg_buff + 20, 11);
+    d = put_text(d, msg_buff + 20, HDR_TIME_LEN);
     d = put_str(d, "   NAME: ");
-    d = put_text(d, pat_name, 25);
+    d = put_text(d, pat_name, HDR_NAME_LEN);
     d = put_str(d, "\r\n  UNITS: ");
-    d = put_hdr_field(d, hl, 50 + k, 6);
+    d = put_hdr_field(d, hl, 50 + k, HDR_UNITS_LEN);
     d = put_str(d, "    CHK MIN: ");
-    d = put_hdr_field(d, hl, 61 + k, 4);
+    d = put_hdr_field(d, hl, 61 + k, HDR_CHK_LEN);
     d = put_str(d, "    CHK MAX: ");
-    d = put_hdr_field(d, hl, (header[HDR_UNITS] == 'G' ? 70 : 71) + k, 4);
+    d = put_hdr_field(d, hl, (header[HDR_UNITS] == 'G' ? 70 : 71) + k, HDR_CHK_LEN);
     d = put_str(d, "    SER NO: ");
-    d = put_hdr_field(d, hl, 7, 9);
+    d = put_hdr_field(d, hl, 7, HDR_SER_NO_LEN);
     d = put_str(d, "\r\n           MIN VAL:     ");
     d = put_str(d, "    MAX VAL:     ");
     d = put_str(d, "    AVG VAL:      \r\n\r\n");
@@ -152,46 +151,46 @@ int build_record(int start, char *rec, bool mmol, bool mg, Stats &st)
     Line l = line_at(start);
     bool valid = line_cksum(start) == 0 &&
                  (in_line(l, start) == 'P' || in_line(l, start + 1) == ' ');
-    const int vw = mmol ? 5 : 4;    // value text width; the event lands in column 37
+    const int vw = mmol ? REC_VALUE_MMOL : REC_VALUE_MG;   // the event lands at REC_EVENT
 
     memset(rec, ' ', REC_LEN);
-    int q = copy_field(l, start + 3, rec + 0, 3);
-    q = copy_field(l, q + 3, rec + 5, 8);
-    q = copy_field(l, q + 3, rec + 15, 11);
+    int q = copy_field(l, start + 3, rec + REC_DAY, REC_DAY_LEN);
+    q = copy_field(l, q + 3, rec + REC_DATE, REC_DATE_LEN);
+    q = copy_field(l, q + 3, rec + REC_TIME, REC_TIME_LEN);
     int pos = q + 3;
     unsigned char mark = in_line(l, pos);
-    int vq = copy_field(l, pos + 2, rec + 29, vw);
+    int vq = copy_field(l, pos + 2, rec + REC_VALUE, vw);
 
     // A "?" at the end of the value text marks the reading not valid and shows blank.
     int vlen = vq - (pos + 2);
     if (vlen > 0 && dump_buff[vq - 1] == '?') {
         valid = false;
         if (vlen <= vw)
-            rec[29 + vlen - 1] = ' ';
+            rec[REC_VALUE + vlen - 1] = ' ';
     }
 
     unsigned char ev = in_line(l, vq + 3);
-    rec[37] = ev ? (char)ev : ' ';
+    rec[REC_EVENT] = ev ? (char)ev : ' ';
     if (mark == '!')
-        memcpy(rec + 42, "CHK", 3);
+        memcpy(rec + REC_MARK, "CHK", 3);
     else if (mark == 'C')
-        memcpy(rec + 42, "CON", 3);
+        memcpy(rec + REC_MARK, "CON", 3);
     if (!valid)
-        memcpy(rec + 46, "INV", 3);
-    rec[71] = '\r';
-    rec[72] = '\n';
+        memcpy(rec + REC_INV, "INV", 3);
+    rec[REC_CRLF] = '\r';
+    rec[REC_CRLF + 1] = '\n';
 
     if (valid && mark != '!' && mark != 'C') {
         st.count++;
         if (mg) {
-            int16_t v = rec[29] == 'H' ? 600 : (int16_t)value_mg(rec + 29, vw);
+            int16_t v = rec[REC_VALUE] == 'H' ? HI_MG : (int16_t)value_mg(rec + REC_VALUE, vw);
             st.total += (uint32_t)v;
             if (v < st.min)
                 st.min = v;
             if (v > st.max)
                 st.max = v;
         } else {
-            double v = rec[29] == 'H' ? 33.3 : value_mmol(rec + 29, vw);
+            double v = rec[REC_VALUE] == 'H' ? HI_MMOL : value_mmol(rec + REC_VALUE, vw);
             st.ftotal += v;
             if (v < st.fmin)
                 st.fmin = v;
@@ -229,17 +228,6 @@ void put_stats(const Stats &st, bool mg)
     }
 }
 
-void invalid_header_box(void)
-{
-    dispch(7);
-    wopen(7, 22, 14, 58, 0, ATTR_ERROR, ATTR_ERROR);
-    wcenters(1, ATTR_ERROR, "Error - Invalid Download Header");
-    wcenters(2, ATTR_ERROR, "Data has not been read");
-    wcenters(4, ATTR_ERROR, "Press any key to continue");
-    mschar();
-    wclose();
-}
-
 } // namespace
 
 void proc_data(void)
@@ -251,7 +239,9 @@ void proc_data(void)
                     : (int)sizeof dump_buff - 1;
 
     if (line_cksum(0) != 0) {
-        invalid_header_box();
+        msg_box(7, 22, 14, 58, ATTR_ERROR, true,
+                { { 1, "Error - Invalid Download Header" }, { 2, "Data has not been read" },
+                  { 4, "Press any key to continue" } });
         buff_status = 0;
         return;
     }

@@ -10,9 +10,9 @@ void put_stat_mg(int pos, long value)
 {
     char digits[24];
     int n = snprintf(digits, sizeof digits, "%ld", value);
-    // The statistics line ends at 202 (CR LF follow); a longer number is cut there
-    // rather than overwrite the line end.
-    for (int i = 0; i < n && pos + i <= 202; i++)
+    // The statistics line ends at STAT_LINE_END (CR LF follow); a longer number is cut
+    // there rather than overwrite the line end.
+    for (int i = 0; i < n && pos + i <= STAT_LINE_END; i++)
         header[pos + i] = digits[i];
 }
 

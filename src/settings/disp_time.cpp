@@ -5,6 +5,7 @@
 #include "link/link.h"
 #include "link/port.h"
 #include "platform/kit.h"
+#include "readings/dump.h"
 #include "ui/attrs.h"
 
 #include <cstring>
@@ -37,12 +38,7 @@ void disp_time(void)
     time_str[11] = ' ';
     memcpy(time_str + 12, r + 20, 8);
     if (time_format == 0) {
-        int i = 20;
-        while (i < 29 && r[i] == ' ') i++;
-        unsigned hr = 0;
-        while (i < 29 && r[i] >= '0' && r[i] <= '9') hr = hr * 10 + (unsigned)(r[i++] - '0');
-        tmp_hr = (unsigned short)(hr % 12);
-        if (r[29] == 'P') tmp_hr += 12;
+        tmp_hr = (unsigned short)hour_24(r + 20, r[29]);
         time_str[12] = (char)('0' + tmp_hr / 10);
         time_str[13] = (char)('0' + tmp_hr % 10);
         time_str[14] = ':';

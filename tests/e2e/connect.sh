@@ -11,9 +11,7 @@ connect()
     printf 'baud = %s\n' "$1" > "$E2E_TMP/meter.scn"
     e2e_start_meter -s "$E2E_TMP/meter.scn"
     e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"
-    e2e_wait_text "or ESCAPE to exit the program."
-    e2e_keys Enter
-    e2e_wait_text "MAIN MENU"
+    e2e_to_main_menu
     e2e_keys v
     e2e_wait_text "METER is attached, or Escape to abort"
     e2e_expect_at 8 37 "COM 1"

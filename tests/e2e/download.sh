@@ -8,9 +8,7 @@ printf 'baud = 9600\nlanguage = 2\n' > "$E2E_TMP/meter.scn"
 e2e_start_meter -s "$E2E_TMP/meter.scn" --readings 250
 
 e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"
-e2e_wait_text "or ESCAPE to exit the program."
-e2e_keys Enter
-e2e_wait_text "MAIN MENU"
+e2e_to_main_menu
 e2e_keys d
 e2e_wait_text "METER is attached, or Escape to abort"
 e2e_keys 1

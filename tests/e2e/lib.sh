@@ -144,6 +144,14 @@ e2e_stop_meter()
     E2E_METER_PID=""
 }
 
+# e2e_to_main_menu - from the title screen: agree to the terms, wait for the main menu.
+e2e_to_main_menu()
+{
+    e2e_wait_text "or ESCAPE to exit the program."
+    e2e_keys Enter
+    e2e_wait_text "MAIN MENU"
+}
+
 # e2e_stop - ends the window and its program (a later e2e_start begins afresh).
 e2e_stop() { e2e_tmux kill-server >/dev/null 2>&1; sleep 0.1; }
 

@@ -10,9 +10,7 @@ source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 # download_to_menu - from the title screen: 'D' on COM 1, the download, the data menu.
 download_to_menu()
 {
-    e2e_wait_text "or ESCAPE to exit the program."
-    e2e_keys Enter
-    e2e_wait_text "MAIN MENU"
+    e2e_to_main_menu
     e2e_keys d
     e2e_wait_text "COM 1"
     e2e_keys Enter
@@ -40,9 +38,7 @@ save_as_proposed()
 
 # --- Download, save under the proposed name (the meter's date 05/19/96) ---
 e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"
-e2e_wait_text "or ESCAPE to exit the program."
-e2e_keys Enter
-e2e_wait_text "MAIN MENU"
+e2e_to_main_menu
 e2e_keys d
 e2e_wait_text "COM 1" 
 e2e_keys Enter
@@ -59,9 +55,7 @@ e2e_stop
 
 # --- A new start: 'R' lists and loads it; saving it again gives the same bytes ---
 e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"
-e2e_wait_text "or ESCAPE to exit the program."
-e2e_keys Enter
-e2e_wait_text "MAIN MENU"
+e2e_to_main_menu
 e2e_keys r
 e2e_wait_text "Read METER Data File"
 e2e_expect_at 2 1 "GL051996"

@@ -41,10 +41,9 @@ static int s_open(int port)
 
 static int s_speed(int baud_index)
 {
-    static const int speeds[4] = {9600, 2400, 1200, 300};
     if (opened < 0) return EBADF;
-    if (baud_index < 0 || baud_index > 3) return EINVAL;
-    host_baud = speeds[baud_index];
+    if (baud_index < 0 || baud_index >= SPEED_COUNT) return EINVAL;
+    host_baud = speed_bauds[baud_index];
     if (on_meter()) meter->host_speed(host_baud, clock_us());
     return 0;
 }

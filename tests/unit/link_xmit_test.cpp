@@ -94,6 +94,30 @@ TEST_P(XmitFails, ThreeAttemptsThenTheLastStatus)
 INSTANTIATE_TEST_SUITE_P(Table, XmitFails, ::testing::ValuesIn(fails),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Replies as the meter sends them, their sums worked out by hand: the four characters
+// before the carriage return must be hex digits giving the sum of the bytes before the
+// separator. A tail that is a number in another form is damaged, even when its value
+// matches.
+TEST_F(Xmit, LiteralMeterRepliesAreJudgedByTheirFourDigits)
+{
+    const struct { const char *cmd, *reply; uint8_t stat; } cases[] = {
+        { "DMF", "DMFTUE   05/19/93   08:31:00 AM 066C\r", 0 },
+        { "DMSL?", "DMSL?EN 0202\r", 0 },
+        { "DMSU?", "DMSU?MG/DL  02eb\r", 0 },         // lower-case digits
+        { "DMSU?", "DMSU?MG/DL  02EC\r", 3 },         // one off
+        { "DMSU?", "DMSU?MG/DL  2EB \r", 3 },         // three digits and a blank
+        { "DMSL?", "DMSL?EN  202\r", 3 },             // a blank for the leading zero
+        { "DMSL?", "DMSL?EN +202\r", 3 },             // a sign
+        { "DMSL?", "DMSL?EN 0x202\r", 3 },            // "0x" moves the digits
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reply);
+        fake::reset();
+        fake::on(c.cmd, c.reply);
+        EXPECT_EQ(xmit_str(c.cmd), c.stat);
+    }
+}
+
 TEST_F(Xmit, WrongChecksumIsRetriedSilentlyAndTheSecondReplyWins)
 {
     fake::on("DMSB?", fake::line_of("DMSB?1", 7));

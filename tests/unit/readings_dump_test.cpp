@@ -46,6 +46,29 @@ TEST(ValCksum, KnownLines)
         EXPECT_EQ(val_cksum(c.line.c_str()), c.want) << c.name;
 }
 
+// Reading lines as the meter sends them (the quote before the digits is the
+// separator), their sums worked out by hand; and tails whose digits are not four hex
+// digits, though their value as a number would match the sum.
+TEST(ValCksum, LiteralMeterLines)
+{
+    const struct { const char *line; int want; } cases[] = {
+        { "P \"MON\",\"05/19/93\",\"08:31:00 AM\",\"   120\",\"A\"0857\r\n", 0 },
+        { "P \"TUE\",\"12/31/99\",\"11:59:59 PM\",\"!  HI \",\"B\"089A\r\n", 0 },
+        { "P \"TUE\",\"12/31/99\",\"11:59:59 PM\",\"!  HI \",\"B\"089a\r\n", 0 },
+        { "P \"WED\",\"19.05.93\",\"14:02:11   \",\"   6.3 \",\"A\"081E\r\n", 0 },
+        { "P \"WED\",\"19.05.93\",\"14:02:11   \",\"   6.3 \",\"A\"081F\r\n", 1 },
+        { "P \"MON\",\"05/19/93\",\"08:31:00 AM\",\"   120\",\"A\" 857\r\n", 1 },
+        { "P \"MON\",\"05/19/93\",\"08:31:00 AM\",\"   120\",\"A\"+857\r\n", 1 },
+        { "P \"MON\",\"05/19/93\",\"08:31:00 AM\",\"   120\",\"A\"857 \r\n", 1 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(val_cksum(c.line), c.want) << c.line;
+    // The same test serves reply lines, given where their carriage return is.
+    const unsigned char reply[] = "DMFTUE   05/19/93   08:31:00 AM 066C\r";
+    EXPECT_EQ(tail_cksum(reply, (int)sizeof reply - 2), 0);
+    EXPECT_EQ(tail_cksum(reply, 4), 1);                    // no room for a tail
+}
+
 TEST(ValCksum, OnlyTheFirst88CharactersAreSearched)
 {
     // CR at 87 is found; at 88 it is not.

@@ -78,3 +78,13 @@ TEST(TimeTag, ZeroBytesGiveAnEmptyTag)
     EXPECT_EQ(rec_time[0], 0);
     EXPECT_EQ(rec_time[12], 0);
 }
+// The one 12-to-24-hour conversion, as time tags and the clock command use it.
+TEST(Hour24, TwelveHourTextsOnTheTwentyFourHourClock)
+{
+    const struct { const char *hour; char am_pm; int want; } cases[] = {
+        { "12", 'A', 0 }, { "01", 'A', 1 }, { " 9", 'A', 9 }, { "11", 'A', 11 },
+        { "12", 'P', 12 }, { "01", 'P', 13 }, { " 7", 'P', 19 }, { "11", 'P', 23 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(hour_24(c.hour, c.am_pm), c.want) << c.hour << ' ' << c.am_pm;
+}

@@ -1,0 +1,153 @@
+// The layers of src/: every include of our own headers goes to the file's own folder or
+// a folder below it, in the order of calls; the terminal and device libraries are
+// included only by platform/; the meter simulator includes nothing of src/. A failure
+// names the file, the line and the include.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lowest first: a folder may include its own headers and those of any folder before it.
+const char *const layers[] = {
+    "platform", "ui", "readings", "files", "present", "link", "settings", "shell",
+};
+
+// System headers that only platform/ may use.
+const char *const platform_only[] = {
+    "ncurses", "curses", "term.h", "termios", "cups/", "sixel", "X11/", "png.h",
+    "linux/lp.h", "pty.h",
+};
+
+int rank_of(const std::string &folder)
+{
+    for (int i = 0; i < (int)(sizeof layers / sizeof layers[0]); i++)
+        if (folder == layers[i]) return i;
+    return -1;
+}
+
+struct Include { int line; bool quoted; std::string path; };
+
+std::vector<Include> includes_of(const fs::path &file)
+{
+    static const std::regex inc(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
+    std::vector<Include> out;
+    std::ifstream in(file);
+    std::string text;
+    for (int n = 1; std::getline(in, text); n++) {
+        std::smatch m;
+        if (std::regex_search(text, m, inc)) out.push_back({ n, m[1] == "\"", m[2] });
+    }
+    return out;
+}
+
+bool is_source(const fs::path &p)
+{
+    return p.extension() == ".h" || p.extension() == ".cpp";
+}
+
+std::string where(const fs::path &file, const Include &inc)
+{
+    return file.string() + ":" + std::to_string(inc.line) + ": #include " +
+           (inc.quoted ? "\"" : "<") + inc.path + (inc.quoted ? "\"" : ">");
+}
+
+const fs::path root = GLYMARK_SOURCE_DIR;
+
+// The layer rule for one file under the source folder `src`; faults go to `faults`.
+void check_src_file(const fs::path &src, const fs::path &file, std::vector<std::string> &faults)
+{
+    std::string folder = fs::relative(file, src).begin()->string();
+    int own = rank_of(folder);
+    if (own < 0) {
+        faults.push_back(file.string() + ": folder " + folder + " is not in the layer table");
+        return;
+    }
+    for (const Include &inc : includes_of(file)) {
+        if (!inc.quoted) {
+            if (folder == "platform") continue;
+            for (const char *lib : platform_only)
+                if (inc.path.find(lib) == 0)
+                    faults.push_back(where(file, inc) + ": only platform/ may use it");
+            continue;
+        }
+        if (inc.path.find("..") != std::string::npos) {
+            faults.push_back(where(file, inc) + ": name the folder, not a relative path");
+            continue;
+        }
+        size_t slash = inc.path.find('/');
+        if (slash == std::string::npos) continue;          // a header of its own folder
+        std::string to = inc.path.substr(0, slash);
+        int r = rank_of(to);
+        if (r < 0)
+            faults.push_back(where(file, inc) + ": folder " + to + " is not in the layer table");
+        else if (r > own)
+            faults.push_back(where(file, inc) + ": " + folder + "/ may not include " + to + "/");
+    }
+}
+
+TEST(Layers, SourceFoldersIncludeOnlyTheirOwnAndLowerFolders)
+{
+    ASSERT_TRUE(fs::is_directory(root / "src")) << root;
+    std::vector<std::string> faults;
+    int files = 0;
+    for (const auto &e : fs::recursive_directory_iterator(root / "src")) {
+        if (!e.is_regular_file() || !is_source(e.path())) continue;
+        files++;
+        check_src_file(root / "src", e.path(), faults);
+    }
+    EXPECT_GT(files, 50);                 // the walk really found the sources
+    for (const std::string &f : faults) ADD_FAILURE() << f;
+}
+
+TEST(Layers, MeterSimulatorIncludesNothingOfTheProgram)
+{
+    fs::path sim = root / "tools" / "metersim";
+    ASSERT_TRUE(fs::is_directory(sim)) << sim;
+    int files = 0;
+    for (const auto &e : fs::recursive_directory_iterator(sim)) {
+        if (!e.is_regular_file() || !is_source(e.path())) continue;
+        files++;
+        for (const Include &inc : includes_of(e.path())) {
+            if (!inc.quoted) continue;
+            size_t slash = inc.path.find('/');
+            bool ours = inc.path.find("src/") != std::string::npos ||
+                        inc.path.find("..") != std::string::npos ||
+                        (slash != std::string::npos && rank_of(inc.path.substr(0, slash)) >= 0);
+            EXPECT_FALSE(ours) << where(e.path(), inc) << ": the simulator stands apart";
+        }
+    }
+    EXPECT_GT(files, 3);
+}
+
+// The rule itself, on files made for the purpose: it must catch what it is there for.
+TEST(Layers, RuleCatchesUpwardIncludesAndDeviceLibraries)
+{
+    fs::path dir = fs::temp_directory_path() / ("glymark-layers-" + std::to_string(getpid()));
+    fs::create_directories(dir / "src" / "readings");
+    fs::path f = dir / "src" / "readings" / "bad.cpp";
+    std::ofstream(f) << "#include \"readings/table.h\"\n"
+                        "#include \"ui/attrs.h\"\n"
+                        "#include \"link/port.h\"\n"
+                        "  #  include <ncursesw/ncurses.h>\n"
+                        "#include \"../shell/shell.h\"\n"
+                        "#include <cstring>\n";
+    std::vector<std::string> faults;
+    check_src_file(dir / "src", f, faults);
+    ASSERT_EQ(faults.size(), 3u);
+    EXPECT_NE(faults[0].find("bad.cpp:3: #include \"link/port.h\": readings/ may not include link/"),
+              std::string::npos) << faults[0];
+    EXPECT_NE(faults[1].find("bad.cpp:4: #include <ncursesw/ncurses.h>"), std::string::npos)
+        << faults[1];
+    EXPECT_NE(faults[2].find("bad.cpp:5:"), std::string::npos) << faults[2];
+    fs::remove_all(dir);
+}
+
+}  // namespace
