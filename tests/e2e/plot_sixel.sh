@@ -114,14 +114,14 @@ type_keys 1
 wait_text "Press any key to start" 30
 type_keys $'\r'
 wait_text "Display METER Data" 30
-type_keys p
+type_keys l
 wait_text "Enter starting and ending"
-type_keys $'\r'
-wait_text "Enter minimun and maximum"
+type_keys $'\r\r'                       # Enter moves to the ending date, then accepts
+wait_text "values selected for plotting"   # only what changed reaches the log
 sleep 1
 shot "$TMP/before.png"
 
-type_keys $'\r'
+type_keys $'\r\r'
 # The graph: a black screen with a white axis line of most of the width and one of
 # most of the height.
 graph=""

@@ -161,9 +161,9 @@ TEST_F(GraphicsCore, TextStandsWhereItsJustificationPutsIt)
         settextstyle(2, 0, 5);
         settextjustify(c.horiz, c.vert);
         moveto(160, 100);
-        outtext("05/13");
+        outtext("100.0");
         int w, h;
-        gr_font_extent("05/13", 5, &w, &h);
+        gr_font_extent("100.0", 5, &w, &h);
         ASSERT_GT(w, 0);
         ASSERT_GT(h, 0);
         int x0 = 160 + (c.fx == -1 ? -w / 2 : c.fx == -2 ? -w : 0);
@@ -180,7 +180,7 @@ TEST_F(GraphicsCore, TextStandsWhereItsJustificationPutsIt)
         int n = graphics_ops(&ops);
         ASSERT_EQ(n, 5);
         EXPECT_EQ(ops[4].kind, GrOp::TEXT);
-        EXPECT_STREQ(ops[4].text, "05/13");
+        EXPECT_STREQ(ops[4].text, "100.0");
         EXPECT_EQ(ops[4].a, 160);
         EXPECT_EQ(ops[4].b, 100);
     }
