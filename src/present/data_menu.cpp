@@ -58,8 +58,6 @@ void disp_data(void)
         wcenters(20, ATTR_BLANK_BLUE, blanks56);
 
         switch (menu_tag) {
-        // The table view, the printout and the plot are connected here when their
-        // screens exist; until then these choices come straight back to the menu.
         case 'D':
             scroll_data();
             break;
