@@ -1,12 +1,15 @@
 // plot_graph.cpp - time of one 250-point graph at 1280 x 960: entering graphics (the
 // buffer cleared), the layout, the axes, the polyline, the ticks with their labels and
-// the title, drawn into the pixel buffer through the test adapter; many runs, per-graph
-// time. Target for the whole graph, its encoding for the terminal included: under 50 ms.
+// the title, drawn into the pixel buffer through the test adapter, then the finished
+// buffer encoded as the sixel adapter sends it (kitty and a scaled-down sixel for
+// comparison; the bytes counted, not sent). Target for drawing and sixel: under 50 ms.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/graphics.h"
+#include "platform/graphics_adapt.h"
 #include "present/plot.h"
 #include "readings/dump_input.h"
 #include "readings/table.h"
@@ -51,14 +54,41 @@ int main(void)
     for (int i = 0; i < w * h; i++)
         ink += pix[i] != 0;
 
-    // The sixel encoding of the finished buffer is timed here once the display
-    // adapters are in: encode `pix` (w x h) as the sixel adapter sends it, add its time
-    // to draw_ms, and report both.
-    double encode_ms = 0;
+    // The finished buffer as each adapter would send it.
+    static size_t bytes;
+    GrOut out = { [](void *, const char *, size_t n) { bytes += n; }, nullptr, false };
+    std::vector<unsigned char> small(640 * 480);
+    const int enc_runs = 40;
+    double sixel_ms = 0, kitty_ms = 0, scaled_ms = 0;
+    size_t sixel_bytes = 0, kitty_bytes = 0;
+    for (int r = 0; r < enc_runs; r++) {
+        auto t0 = std::chrono::steady_clock::now();
+        bytes = 0;
+        if (!gr_sixel_encode(pix, w, h, &out)) {
+            fprintf(stderr, "libsixel failed\n");
+            return 1;
+        }
+        sixel_bytes = bytes;
+        auto t1 = std::chrono::steady_clock::now();
+        bytes = 0;
+        gr_kitty_encode(pix, w, h, 1, &out);
+        kitty_bytes = bytes;
+        auto t2 = std::chrono::steady_clock::now();
+        gr_scale_frame(pix, w, h, small.data(), 640, 480);
+        gr_sixel_encode(small.data(), 640, 480, &out);
+        auto t3 = std::chrono::steady_clock::now();
+        sixel_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        kitty_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        scaled_ms += std::chrono::duration<double, std::milli>(t3 - t2).count();
+    }
+    double encode_ms = sixel_ms / enc_runs;
 
     double total = draw_ms + encode_ms;
     printf("plot graph, %d points at %d x %d: layout and drawing %.3f ms per graph over %d "
            "graphs (%d pixels inked)\n", N, W, H, draw_ms, runs, ink);
-    printf("sixel encoding: not measured yet; total %.3f ms (target < 50 ms)\n", total);
+    printf("sixel encoding %.3f ms (%zu bytes); drawing and sixel %.3f ms (target < 50 ms)\n",
+           encode_ms, sixel_bytes, total);
+    printf("kitty encoding %.3f ms (%zu bytes); scaled to 640 x 480 and sixel %.3f ms\n",
+           kitty_ms / enc_runs, kitty_bytes, scaled_ms / enc_runs);
     return total < 50.0 ? 0 : 1;
 }
