@@ -5,19 +5,9 @@ source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}"
 : "${METERSIM_BIN:?METERSIM_BIN is not set}"
 
-SIM_PID=""
-stop_sim() { [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null; wait "$SIM_PID" 2>/dev/null; SIM_PID=""; }
-trap 'stop_sim; _e2e_cleanup' EXIT
-
 # The built-in meter: mg/dL, month first, 12-hour clock at 05/19/96 09:15:00 AM.
-"$METERSIM_BIN" -l "$E2E_TMP/meter.log" > "$E2E_TMP/sim.out" 2>"$E2E_TMP/sim.err" &
-SIM_PID=$!
-for (( i = 0; i < 50; i++ )); do
-    SIM_PATH="$(head -n 1 "$E2E_TMP/sim.out" 2>/dev/null)"
-    [ -n "$SIM_PATH" ] && break
-    sleep 0.1
-done
-[ -n "$SIM_PATH" ] || e2e_fail "metersim gave no pty path: $(cat "$E2E_TMP/sim.err")"
+e2e_start_meter
+SIM_PATH="$E2E_METER_PORT"
 
 # Window row r, column c of the settings screen is screen row r + 1, column c + 1.
 # menu_ready - the settings menu waits again: its prompt is on window row 20 (shown only
@@ -25,9 +15,7 @@ done
 menu_ready() { e2e_wait_row 21 "Select setting to modify" 15; }
 
 e2e_start env GLYMARK_PORTS="$SIM_PATH" -- "$GLYMARK_BIN"
-e2e_wait_text "or ESCAPE to exit the program."
-e2e_keys Enter
-e2e_wait_text "MAIN MENU"
+e2e_to_main_menu
 e2e_keys v
 e2e_wait_text "METER is attached, or Escape to abort"
 e2e_keys 1
@@ -72,7 +60,7 @@ e2e_wait_text "MAIN MENU"
 e2e_keys x
 e2e_expect_exit 0
 e2e_check_restored
-stop_sim
+e2e_stop_meter
 
 # The commands in order; the clock is read over and over while the menu waits, so each
 # run of clock readings counts once. The clock command keeps the date and the minutes
