@@ -11,6 +11,7 @@
 #include "files/datafile.h"
 #include "files_data.h"
 #include "files_tmpdir.h"
+#include "fake_printer.h"
 #include "headless.h"
 #include "platform/clock.h"
 #include "platform/kit.h"
@@ -563,7 +564,7 @@ TEST_F(ScrollView, DisplayInTheDataMenuOpensTheViewAndComesBack)
     EXPECT_EQ(_wrec, nullptr);
 }
 
-TEST_F(ScrollView, NotesTypedInTheViewAreSavedByteForByte)
+TEST_F(ScrollView, NotesTypedInTheViewAreSavedAndPrintedByteForByte)
 {
     start(3);
     keys({ HK_DOWN });
@@ -585,4 +586,12 @@ TEST_F(ScrollView, NotesTypedInTheViewAreSavedByteForByte)
     r1.replace(51, 20, "Hello there         ");
     want += r0 + r1 + reading(2);
     EXPECT_EQ(get("NOTES.DAT"), want);
+
+    // And printed: the same records, the row typed below the list nowhere.
+    fake_printer_start();
+    hl_key(HK_ENTER);                        // the print box: start
+    print_data();
+    std::string title = std::string(20, ' ') + "PRINTOUT OF DATA FILE: NOTES   \r\n\r\n";
+    EXPECT_EQ(fp_bytes(), "\n\r" + title + want + "\f");
+    fake_printer_stop();
 }
