@@ -3,3 +3,4 @@
 
 int16_t handle;
 char time_buff[26];
+uint16_t append_recs;

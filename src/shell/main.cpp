@@ -7,9 +7,10 @@
 int main(void)
 {
     if (!term_start()) {                       // no terminal to draw on
-        fputs("glymark: a terminal is needed (run it in a terminal window)\n", stderr);
+        fprintf(stderr, "glymark: %s\n", term_start_error());
         return 0;
     }
+    install_quit_note();
     glymark_main();
     term_stop();
     return 0;
