@@ -25,15 +25,22 @@ static void check(bool ok)
         __builtin_trap();
 }
 
-// The fuzz runs in a directory of its own, which holds only the file under test.
+// The fuzz runs in a directory of its own, which holds only the file under test; it is
+// removed when the run ends.
+static char workdir[] = "/tmp/glymark-fuzz-XXXXXX";
+static void remove_workdir(void)
+{
+    unlink("F.DAT");
+    rmdir(workdir);
+}
 static void enter_workdir(void)
 {
     static bool done;
     if (done)
         return;
-    char tmpl[] = "/tmp/glymark-fuzz-XXXXXX";
-    check(mkdtemp(tmpl) != nullptr);
-    check(chdir(tmpl) == 0);
+    check(mkdtemp(workdir) != nullptr);
+    check(chdir(workdir) == 0);
+    atexit(remove_workdir);
     done = true;
 }
 
