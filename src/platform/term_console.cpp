@@ -101,16 +101,13 @@ void put_cap(const char *name)
     if (has_cap(name)) put_raw(tigetstr(name));
 }
 
-// The alternate screen is cleared before it is left: after a resize some terminals
-// (tmux among them) carry rows of it over into their own screen when it is left, and
-// rows of blanks carry nothing. Only done where there is an alternate screen, or the
-// user's own screen would be cleared.
+// The alternate screen is cleared (attributes off first) before it is left: after a
+// resize some terminals (tmux among them) carry rows of it over into their own screen
+// when it is left, and rows of blanks carry nothing. Only done where there is an
+// alternate screen, or the user's own screen would be cleared.
 void add_clear_alternate()
 {
-    if (has_cap("rmcup")) {
-        add_cap("sgr0");
-        add_cap("clear");
-    }
+    if (has_cap("rmcup")) add_cap("clear");
 }
 
 // Mouse off, cursor shape back to the terminal's own, attributes off, the alternate
