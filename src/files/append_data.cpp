@@ -68,6 +68,7 @@ static bool merge(int kept, int shift, int file_recs)
         wclose();
         return false;
     }
+    blank_zeros(stored, want);                 // so that a save writes back all of it
     if (shift > 0) {
         memmove(disp_buff, disp_buff + shift * REC_LEN, (size_t)kept * REC_LEN);
         buff_status = 5;
@@ -75,6 +76,7 @@ static bool merge(int kept, int shift, int file_recs)
     memcpy(disp_buff + kept * REC_LEN, stored, (size_t)want);
     num_recs = (uint16_t)(kept + file_recs);
     disp_buff[num_recs * REC_LEN] = '\0';
+    append_recs = (uint16_t)kept;
 
     char file_hdr[HDR_SIZE];
     memcpy(file_hdr, header, sizeof file_hdr);
@@ -93,6 +95,7 @@ static bool merge(int kept, int shift, int file_recs)
 void append_data(void)
 {
     buff_status = 4;
+    append_recs = 0;
     int download_recs = num_recs;
     memcpy(header_save, header, sizeof header_save);
 
@@ -107,7 +110,10 @@ void append_data(void)
         num_recs = 0;
         buff_status = 1;
     } else if (handle > 0) {
+        // The table still holds the download: num_recs counts it again at once (not
+        // the file's records), so that it is right for whoever looks during the boxes.
         int file_recs = num_recs;
+        num_recs = (uint16_t)download_recs;
         int avail_recs = MAX_RECS - file_recs;
         int start_rec = 0;
         if (!config_matches()) {
@@ -147,8 +153,6 @@ void append_data(void)
             kept = avail_recs;
         }
         if (!refused) {
-            // The table still holds the download here: num_recs is the file's count.
-            num_recs = (uint16_t)download_recs;
             if (merge(kept, shift, file_recs)) {
                 close_file();
                 if (buff_status == 4)

@@ -10,6 +10,8 @@
 
 extern int16_t handle;              // data file being saved or appended to; 0 none
 extern char time_buff[REC_STAMP_LEN]; // columns 0-25 of the newest record of the append file
+extern uint16_t append_recs;        // new readings the running or last append put in the
+                                    // table (0 until it has merged them)
 
 // The Save dialog; does nothing when buff_status is 0. On success writes the header and
 // the table to file_name (a file that is replaced keeps its old contents until the new

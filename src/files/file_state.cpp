@@ -3,3 +3,4 @@
 
 int16_t handle;
 char time_buff[REC_STAMP_LEN];
+uint16_t append_recs;

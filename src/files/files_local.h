@@ -10,3 +10,17 @@ void propose_name(char *name);
 // download's header: MIN and MAX against those of the file's header `file_hdr`, AVG
 // anew over the counted records of the table. Sets only header.
 void merge_stats(const char *file_hdr);
+
+// Opens the existing data file `name` read/write (trunc: truncated, for overwriting).
+// Returns the handle, or -1 with dos_errno set; a name that is no regular file (a FIFO,
+// a device) fails with EINVAL and is never waited on.
+int open_data(const char *name, bool trunc);
+
+// Turns every zero byte of n characters read from a file's records into a blank: the
+// table's text ends at its first zero byte, so a zero inside a record would cut off
+// everything after it when the table is saved.
+void blank_zeros(char *p, long n);
+
+// Removes from the current directory the temporary files of saves whose process no
+// longer runs (killed before it could rename or remove its file); no other file.
+void remove_stale_tmp(void);

@@ -17,6 +17,9 @@
 
 constexpr int MAX_NAMES = 160;              // 8 columns of 20
 static char name_array[MAX_NAMES][9];       // base names, blank-padded, zero-ended
+// Each entry's name as found on disk: lower.dat and LOWER.DAT both show as LOWER, and
+// each entry must load its own file.
+static char disk_name[MAX_NAMES][13];
 
 // Menu values: 256 + entry number. The kit upper-cases a lower-case letter value, so
 // plain numbers 97-122 would turn into 65-90 and two entries would share a value;
@@ -27,6 +30,7 @@ constexpr int ITEM_BASE = 256;
 // Fills the list from the directory; returns the number of entries.
 static int list_files(void)
 {
+    remove_stale_tmp();
     memset(name_array, ' ', sizeof name_array);
     int count = 0, row = 1, col = 0;
     dos_find f;
@@ -37,6 +41,7 @@ static int list_files(void)
         for (int i = 0; i < 8 && f.name[i] && f.name[i] != '.'; i++)
             entry[i] = (char)toupper((unsigned char)f.name[i]);
         entry[8] = '\0';
+        memcpy(disk_name[count], f.name, sizeof f.name);
         count++;
         wmenudef(row, col, ATTR_SCREEN, entry, ITEM_BASE + count, ATTR_HOT, nullptr);
         if (++row > 20) {
@@ -71,8 +76,10 @@ static int read_header(int h)
 // the file left at its first record.
 static int read_append_start(int h)
 {
-    if (dos_read(h, time_buff, sizeof time_buff) < 0)
+    long got = dos_read(h, time_buff, sizeof time_buff);
+    if (got < 0)
         return READ_FAILED;
+    blank_zeros(time_buff, got);
     long len = dos_filelength(h);
     if (len < 0 || dos_seek(h, HDR_TEXT, SEEK_SET) != HDR_TEXT)
         return READ_FAILED;
@@ -90,6 +97,7 @@ static int read_records(int h)
     long n = dos_read(h, disp_buff, TABLE_SIZE);
     if (n < 0 || n >= TABLE_SIZE)
         return READ_FAILED;
+    blank_zeros(disp_buff, n);                 // so that a save writes back all of it
     num_recs = (uint16_t)(n / REC_LEN);
     disp_buff[n] = '\0';                    // a trailing partial record stays as text
     return READ_OK;
@@ -118,11 +126,12 @@ void read_file(void)
         wclose();
         return;
     }
-    memcpy(file_name, name_array[tag - ITEM_BASE - 1], 8);
+    int entry = tag - ITEM_BASE - 1;
+    memcpy(file_name, name_array[entry], 8);
     strcpy(file_name + 8, ".DAT");
 
     int read_flag = READ_OK;
-    int h = dos_open(file_name, 1);
+    int h = open_data(disk_name[entry], false);
     if (h <= 0) {
         read_flag = OPEN_FAILED;
     } else {

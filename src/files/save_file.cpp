@@ -91,15 +91,15 @@ static int choose_file(bool *replacing, char *tmp)
             }
             // No temporary file beside it (the directory cannot be written): the file
             // itself is opened with truncation, as a plain overwrite does. When that
-            // fails too (a read-only file), nothing is written and the dialog ends
-            // without a message.
+            // fails too (a read-only file, no regular file), nothing could be written:
+            // the same question as for a new file that cannot be created, rather than
+            // an end without a word that looks like a save.
             *replacing = false;
             if (dos_errno == EACCES || dos_errno == EPERM) {
-                h = dos_open_trunc(file_name);
+                h = open_data(file_name, true);
                 if (h > 0)
                     return h;
             }
-            return 0;
         }
         if (!msg_box(7, 19, 14, 61, ATTR_ERROR, false, {{1, "Error Opening File"},
                                      {3, "Press any key to retry"},
@@ -112,6 +112,7 @@ void save_file(void)
 {
     if (buff_status == 0)
         return;
+    remove_stale_tmp();
     char old_name[sizeof file_name];
     memcpy(old_name, file_name, sizeof file_name);
 

@@ -54,7 +54,8 @@ static int pick_port(int num_ser)
     return k;
 }
 
-// The failure box; `why` names a port that could not be opened at all, else is null.
+// The failure box; `why` names the device that was tried and what went wrong with it
+// (with several serial devices about, COM n alone does not say which one it was).
 // Returns true when the user wants to try again.
 static bool failed_box(const char *why)
 {
@@ -63,7 +64,7 @@ static bool failed_box(const char *why)
     wcenters(1, ATTR_ERROR, "Error - Unable to establish communications");
     wgotoxy(2, 10);
     wprintf("with METER on port COM %d", comm_port + 1);
-    if (why) wcenters(3, ATTR_ERROR, why);
+    wcenters(3, ATTR_ERROR, why);
     wcenters(4, ATTR_ERROR, "Press any key to retry or Escape to cancel");
     unsigned char k = mschar();
     wclose();
@@ -99,8 +100,13 @@ void init_comm(void)
             char why[54];
             // A port that cannot be opened cannot hear the meter at any speed: say why
             // instead of listening for 22 seconds.
-            if (err == 0) search_speeds();
-            else open_error_text(why, sizeof why, serial->path(comm_port), err);
+            if (err == 0) {
+                search_speeds();
+                port_reason_text(why, sizeof why, serial->path(comm_port),
+                                 "no METER heard at any speed");
+            } else {
+                open_error_text(why, sizeof why, serial->path(comm_port), err);
+            }
             if (comm_ok == 1) {
                 wgotoxy(8, 5);
                 // The speed in four columns, as " 300" for the slowest.
@@ -110,7 +116,7 @@ void init_comm(void)
                 break;
             }
             clean_up();
-            if (!failed_box(err ? why : nullptr)) break;
+            if (!failed_box(why)) break;
         }
     }
     init_proc = 0;

@@ -26,8 +26,12 @@ const char *open_error_reason(int err)
 
 void open_error_text(char *out, size_t cap, const char *path, int err)
 {
+    port_reason_text(out, cap, path, open_error_reason(err));
+}
+
+void port_reason_text(char *out, size_t cap, const char *path, const char *why)
+{
     if (cap == 0) return;
-    const char *why = open_error_reason(err);
     size_t room = cap - 1, wlen = strlen(why) + 3;   // " - " + reason
     if (!path || !*path) {
         snprintf(out, cap, "%s", why);

@@ -24,12 +24,20 @@ struct ConsoleOps {
 extern const ConsoleOps *console;   // never null: a do-nothing console until one is set
 void console_use(const ConsoleOps *ops);
 
-// The real terminal. term_start: false when stdin/stdout is not a terminal.
+// The real terminal. term_start: false when stdin/stdout is not a terminal or one that
+// cannot place the cursor; term_start_error then says why in one line.
 // term_stop restores the terminal exactly; it is also run at exit and on fatal signals.
 bool term_start(void);
 void term_stop(void);
+const char *term_start_error(void);
 
 // Registers a function run on the ending and fatal signal paths (and when the terminal
 // hangs up) just before the terminal is restored: the serial link puts its port back
 // there. It must be async-signal-safe. Up to 8 functions.
 void term_atexit(void (*fn)(void));
+
+// Sets the function run on Ctrl-C, SIGTERM and SIGHUP (and when the terminal hangs up)
+// after the terminal has been put back, just before the process ends: it may leave a
+// last word on stderr. It runs in a signal handler, so it must be async-signal-safe;
+// hang_up is true when it must wait for nothing (the terminal is gone).
+void term_at_quit(void (*fn)(bool hang_up));

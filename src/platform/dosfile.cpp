@@ -188,7 +188,13 @@ static int open_existing(const char *path, int flags, int op)
             errno = EACCES;
             return -1;
         }
-        return lift_fd(open(real, flags | O_CLOEXEC));
+        // Without blocking: a FIFO or a terminal put where a file was listed would wait
+        // in open() for a peer or a carrier. The descriptor is made blocking again for
+        // the reads and writes of a file.
+        int fd = lift_fd(open(real, flags | O_CLOEXEC | O_NONBLOCK));
+        if (fd >= 0)
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
     });
 }
 
@@ -220,6 +226,17 @@ int dos_create_new(const char *path)
     });
 }
 
+// The file that replaces another keeps its owner, group and permission bits: the owner
+// and group where the process may set them (root may; others may give their own groups),
+// the bits in any case, set last because a change of owner clears set-id bits.
+static void keep_owner(int fd, const struct stat &st)
+{
+    if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, (uid_t)-1, st.st_gid) != 0) {
+        // Not allowed: the new file stays the process's own.
+    }
+    fchmod(fd, st.st_mode & 07777);
+}
+
 int dos_create_temp(const char *path, char *tmp)
 {
     char real[DOS_TMP_LEN];
@@ -240,7 +257,7 @@ int dos_create_temp(const char *path, char *tmp)
                  serial++);
         int fd = lift_fd(open(tmp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd >= 0 && exists)
-            fchmod(fd, st.st_mode & 07777);
+            keep_owner(fd, st);
         return fd;
     });
 }

@@ -57,6 +57,11 @@ int  dos_replace(const char *tmp, const char *path);
 // the characters DOS refuses in names.
 int  dos_name_83(const char *name);
 
+// 1 when handle h is a regular file, else 0. Checked on the open descriptor, not by
+// name, so a name that was swapped for a FIFO or a device after it was listed is caught.
+// (Every open of an existing file is made without blocking, so it returns to be checked.)
+int  dos_is_file(int h);
+
 // Test seam: when set, called before each file call with its kind and, for reads and
 // writes, the byte count it is about to transfer. Returns 0 to let the call run, or an
 // errno value it then fails with as if the system had reported it (critical errors

@@ -23,6 +23,7 @@
 
 #include "platform/console.h"
 #include "platform/kit.h"
+#include "platform/term_caps.h"
 #include "platform/term_colors.h"
 #include "platform/term_cp437.h"
 #include "platform/term_io.h"
@@ -56,6 +57,8 @@ int restore_len;
 
 void (*exit_hooks[8])(void);
 volatile sig_atomic_t n_exit_hooks;
+void (*quit_note)(bool hang_up);     // the last word after an ending signal
+const char *start_error = "";        // why term_start said no
 
 const int quit_signals[] = { SIGINT, SIGTERM, SIGHUP };
 const int fatal_signals[] = { SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL };
@@ -93,14 +96,35 @@ void add_text(const char *s)
     restore_len += (int)n;
 }
 
-// Mouse off, cursor shape back to the terminal's own, attributes off, cursor shown,
-// alternate screen left.
+bool has_cap(const char *name)
+{
+    const char *s = tigetstr(name);
+    return s && s != (const char *)-1;
+}
+
+void put_cap(const char *name)
+{
+    if (has_cap(name)) put_raw(tigetstr(name));
+}
+
+// The alternate screen is cleared (attributes off first) before it is left: after a
+// resize some terminals (tmux among them) carry rows of it over into their own screen
+// when it is left, and rows of blanks carry nothing. Only done where there is an
+// alternate screen, or the user's own screen would be cleared.
+void add_clear_alternate()
+{
+    if (has_cap("rmcup")) add_cap("clear");
+}
+
+// Mouse off, cursor shape back to the terminal's own, attributes off, the alternate
+// screen cleared, cursor shown, alternate screen left.
 void build_restore_seq()
 {
     restore_len = 0;
     add_text("\033[?1006l\033[?1000l");
     if (has_decscusr) add_text("\033[0 q");
     add_cap("sgr0");
+    add_clear_alternate();
     add_cap("cnorm");
     add_cap("rmcup");
 }
@@ -116,9 +140,12 @@ void restore_from_signal()
     }
 }
 
-void on_quit_signal(int)
+// Ctrl-C, SIGTERM, SIGHUP: the terminal put back, then the last word (what was not
+// saved). A hang-up waits for nothing: the terminal is gone.
+void on_quit_signal(int sig)
 {
     restore_from_signal();
+    if (quit_note) quit_note(sig == SIGHUP);
     _exit(0);
 }
 
@@ -233,6 +260,9 @@ void on_resize()
     clearok(curscr, TRUE);
     shown_valid = false;
     resizes++;
+    // The notice holds the input: a key sequence begun before it is not finished by
+    // bytes that come after it.
+    if (too_small) keydec_init(&dec);
 }
 
 attr_t cell_attrs(unsigned char attr, short *pair)
@@ -309,6 +339,7 @@ uint64_t now_ms()
 [[noreturn]] void hung_up()
 {
     restore_from_signal();
+    if (quit_note) quit_note(true);
     _exit(0);
 }
 
@@ -345,14 +376,11 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
             if (wait < 0 || wait > esc_left) wait = esc_left;
         }
 
+        // Keys are read even behind the "too small" notice, so they can be dropped.
         struct pollfd fds[3] = { { winch_pipe[0], POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 },
                                  { watch_fd, POLLIN, 0 } };
-        int nfds = too_small ? 1 : 2;    // while too small, keys wait in the tty
-        if (watch_fd >= 0) {
-            if (too_small) fds[1] = fds[2];
-            nfds++;
-        }
-        int n = poll(fds, (nfds_t)nfds, wait);
+        nfds_t nfds = watch_fd >= 0 ? 3 : 2;
+        int n = poll(fds, nfds, wait);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -361,12 +389,16 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
             on_resize();
             console->flush();            // the text screen, or the graph while it is on
         }
-        if (n > 0 && watch_fd >= 0 && (fds[nfds - 1].revents & (POLLIN | POLLHUP | POLLERR)))
+        if (n > 0 && watch_fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
             return false;                // the watcher has something: it looks for itself
-        if (n > 0 && !too_small && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (n > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             unsigned char buf[KEYDEC_BUF];
             ssize_t got = read(STDIN_FILENO, buf, (size_t)keydec_room(&dec));
-            if (got > 0) {
+            if (got > 0 && too_small) {
+                // Typed behind the notice, at a screen the user cannot see: dropped,
+                // with a bell, rather than acting on it once the screen is back.
+                beep();
+            } else if (got > 0) {
                 keydec_push(&dec, buf, (int)got);
                 last_byte_ms = now_ms();
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -479,6 +511,16 @@ void term_watch_fd(int fd) { watch_fd = fd; }
 
 unsigned term_resizes(void) { return resizes; }
 
+void term_at_quit(void (*fn)(bool hang_up))
+{
+    quit_note = fn;
+}
+
+const char *term_start_error(void)
+{
+    return start_error;
+}
+
 void term_atexit(void (*fn)(void))
 {
     if (fn && n_exit_hooks < (sig_atomic_t)(sizeof exit_hooks / sizeof exit_hooks[0])) {
@@ -490,9 +532,11 @@ void term_atexit(void (*fn)(void))
 bool term_start(void)
 {
     if (active) return true;
+    start_error = "a terminal is needed (run it in a terminal window)";
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
     if (tcgetattr(STDIN_FILENO, &tty_found) != 0) return false;
     use_utf8_locale();
+    if (!term_can_address_cursor(STDOUT_FILENO, &start_error)) return false;
     if (!newterm(nullptr, stdout, stdin)) return false;
     if (winch_pipe[0] < 0 && pipe2(winch_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         endwin();
@@ -531,6 +575,10 @@ void term_stop(void)
     active = false;
     put_raw("\033[?1006l\033[?1000l");
     if (has_decscusr) put_raw("\033[0 q");
+    if (has_cap("rmcup")) {              // see add_clear_alternate
+        put_cap("sgr0");
+        put_cap("clear");
+    }
     curs_set(1);
     endwin();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &tty_found);

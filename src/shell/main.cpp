@@ -8,10 +8,11 @@
 int main(void)
 {
     if (!term_start()) {                       // no terminal to draw on
-        fputs("glymark: a terminal is needed (run it in a terminal window)\n", stderr);
+        fprintf(stderr, "glymark: %s\n", term_start_error());
         return 0;
     }
     printer_start();                           // GLYMARK_PRINTER, or the search
+    install_quit_note();
     glymark_main();
     term_stop();
     return 0;

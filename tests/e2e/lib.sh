@@ -79,7 +79,7 @@ e2e_fail()
 e2e_pass() { echo "PASS: ${0##*/}"; exit 0; }
 
 # e2e_start [env VAR=value ... --] COMMAND [ARGS...]
-# Runs COMMAND in a fresh 80 x 25 window with HOME, XDG_CONFIG_HOME and the working
+# Runs COMMAND in a fresh 80 x 25 window (E2E_COLS, E2E_ROWS set another size) with HOME, XDG_CONFIG_HOME and the working
 # directory of this run. Its exit code goes to $E2E_TMP/rc, the tty modes before and
 # after it to $E2E_TMP/stty.before and stty.after; then the pane shows "E2E-SHELL$ "
 # and stays open, so the screen after the program can still be read.
@@ -112,7 +112,7 @@ set -g status off
 set -g escape-time 0
 set -g remain-on-exit on
 EOF
-    e2e_tmux -f "$E2E_TMP/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
+    e2e_tmux -f "$E2E_TMP/tmux.conf" new-session -d -s e2e -x "${E2E_COLS:-80}" -y "${E2E_ROWS:-25}" \
         "bash $(printf %q "$E2E_TMP/run.sh")" || e2e_fail "tmux did not start"
 }
 
@@ -322,6 +322,14 @@ e2e_flag() { e2e_tmux display -p -t e2e "#{$1}"; }
 
 # e2e_pid - process id of the program the window runs (a child of the pane's shell).
 e2e_pid() { pgrep -P "$(e2e_flag pane_pid)" | head -n 1; }
+
+# e2e_record - from now on every byte the program sends to the terminal is appended to
+# $E2E_TMP/output (the bells, the escape sequences), for e2e_output_has.
+e2e_record() { : > "$E2E_TMP/output"; e2e_tmux pipe-pane -o -t e2e "cat >> $(printf %q "$E2E_TMP/output")"; }
+
+# e2e_output_count BYTE - how many times the byte (a printf escape such as '\a') was sent
+# since e2e_record.
+e2e_output_count() { LC_ALL=C tr -cd "$(printf "$1")" < "$E2E_TMP/output" | wc -c; }
 
 # e2e_resize COLS ROWS - resizes the window (the program gets SIGWINCH).
 e2e_resize() { e2e_tmux resize-window -t e2e -x "$1" -y "$2"; }

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Runs the proc_data fuzz target for a bounded time from the seed corpus and the kept
-# regression cases. New inputs go to a work corpus in the build tree; a crash input is
-# written there too, to be copied into regressions/ (the unit test replays that folder).
-# Usage: run_fuzz.sh FUZZER SOURCE_DIR WORK_DIR
+# Runs a fuzz target for a bounded time from its seed corpus and its kept regression
+# cases. New inputs go to a work corpus in the build tree; a crash input is written there
+# too, to be copied into the regressions folder (a unit test replays the dump target's).
+# Usage: run_fuzz.sh FUZZER SOURCE_DIR WORK_DIR [CORPUS REGRESSIONS]
+# (the folders under SOURCE_DIR; corpus and regressions, the dump target's, by default)
 set -euo pipefail
-fuzzer=$1 src=$2 work=$3
+fuzzer=$1 src=$2 work=$3 corpus=${4:-corpus} regressions=${5:-regressions}
 seconds=${FUZZ_SECONDS:-30}
 mkdir -p "$work/corpus" "$work/artifacts"
 if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
-        "$work/corpus" "$src/corpus" "$src/regressions"; then
-    echo "proc_data fuzzing found a failing input:" >&2
+        "$work/corpus" "$src/$corpus" "$src/$regressions"; then
+    echo "$(basename "$fuzzer") found a failing input:" >&2
     ls -l "$work/artifacts" >&2
-    echo "keep it as a regression case: cp $work/artifacts/<file> $src/regressions/" >&2
+    echo "keep it as a regression case: cp $work/artifacts/<file> $src/$regressions/" >&2
     exit 1
 fi

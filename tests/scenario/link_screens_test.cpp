@@ -157,8 +157,10 @@ TEST_F(Screens, NoContactBoxNamesThePort)
         expect_frame(NO_CONTACT, 0x4F);
         expect_centred(NO_CONTACT, 1, "Error - Unable to establish communications", 0x4F);
         expect_at(NO_CONTACT, 2, 10, "with METER on port COM 3", 0x4F);
+        // Row 3 names the device that COM 3 stands for, so the user can tell which
+        // one was listened to.
+        expect_centred(NO_CONTACT, 3, "/dev/fake0 - no METER heard at any speed", 0x4F);
         expect_centred(NO_CONTACT, 4, "Press any key to retry or Escape to cancel", 0x4F);
-        EXPECT_EQ(hl_cells(NO_CONTACT.r1 + 4, NO_CONTACT.c1 + 1, 53), std::string(53, ' '));
     });
     hl_key(HK_ESC);
     init_comm();

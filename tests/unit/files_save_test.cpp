@@ -252,20 +252,30 @@ TEST_F(SaveFile, OverwriteWithoutATemporaryFile)
     EXPECT_EQ(hl_auto_escapes(), 0);
 }
 
-TEST_F(SaveFile, ReadOnlyFileIsNotReplacedAndNothingIsShown)
+TEST_F(SaveFile, ReadOnlyFileIsNotReplacedAndTheSaveSaysSo)
 {
-    // The overwrite cannot open the file: nothing is written and the dialog ends
-    // without a message (no retry question, no error box).
+    // The overwrite cannot open the file: nothing is written, and the same question as
+    // for a new file that cannot be created says so. A key goes back to the name field
+    // (the name still in it), Escape there ends the dialog; nothing is saved.
     put("OLD.DAT", "old contents");
     chmod("OLD.DAT", 0444);
     download(3);
     type("OLD     ");
     hl_keys({HK_ENTER, HK_ENTER});
+    hl_keys({HK_ENTER, HK_ESC});
     save_file();
     EXPECT_TRUE(hl_shown("File Name already exists"));
-    EXPECT_FALSE(hl_shown("Error Opening File"));
+    // The waits: 8 keys and Enter in the field, the question, the box, the field again.
+    ASSERT_EQ(hl_wait_shots().size(), 12u);
+    const auto &box = hl_wait_shots()[10];
+    EXPECT_EQ(at(box, 7, 19, 1), "\xDA");
+    EXPECT_EQ(at(box, 14, 61, 1), "\xD9");
+    EXPECT_NE(box[9].find("Error Opening File"), std::string::npos);
+    EXPECT_NE(box[11].find("Press any key to retry"), std::string::npos);
+    EXPECT_NE(box[12].find("or Escape to cancel"), std::string::npos);
+    EXPECT_EQ(field(11), "OLD     ");
     EXPECT_FALSE(hl_shown("Data has not been saved !"));
-    EXPECT_EQ(hl_auto_escapes(), 0);                          // no wait after the question
+    EXPECT_EQ(hl_auto_escapes(), 0);
     EXPECT_EQ(get("OLD.DAT"), "old contents");
     EXPECT_EQ(entries(), std::vector<std::string>{"OLD.DAT"});
     EXPECT_EQ(buff_status, 1);

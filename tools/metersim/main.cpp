@@ -71,15 +71,22 @@ static int make_raw(int fd, speed_t sp)
     return tcsetattr(fd, TCSANOW, &t);
 }
 
-// A command as one log line: carriage returns and other control bytes escaped.
+// A command as one log line: carriage returns and other control bytes escaped. The
+// line is written in one piece and at once, so whoever watches the log (a terminal, a
+// pipe, tail -f) sees each command whole as it arrives, never a part of one.
 static void log_command(FILE *f, const std::string &c)
 {
+    std::string line;
     for (unsigned char ch : c) {
-        if (ch == '\r') fputs("\\r", f);
-        else if (ch < 0x20 || ch > 0x7E || ch == '\\') fprintf(f, "\\x%02X", ch);
-        else fputc(ch, f);
+        char esc[8];
+        if (ch == '\r') line += "\\r";
+        else if (ch < 0x20 || ch > 0x7E || ch == '\\') {
+            snprintf(esc, sizeof esc, "\\x%02X", ch);
+            line += esc;
+        } else line += (char)ch;
     }
-    fputc('\n', f);
+    line += '\n';
+    fwrite(line.data(), 1, line.size(), f);
     fflush(f);
 }
 
@@ -140,6 +147,10 @@ int main(int argc, char **argv)
         fprintf(stderr, "metersim: %s: %s\n", logpath, strerror(errno));
         return 1;
     }
+    // Buffered a line at a time (standard error is not buffered at all, which would
+    // send a line byte by byte); log_command flushes each line.
+    static char logbuf[BUFSIZ];
+    setvbuf(logf, logbuf, _IOLBF, sizeof logbuf);
 
     // The line: a pty master (the program opens the slave), or a real device.
     int fd, keep_slave = -1;
