@@ -31,9 +31,13 @@ void select_readings(const export_opts &o, export_data *d)
         }
         kept.push_back(r);
     }
-    // Stable: readings of the same second keep the order of the files as given.
-    std::stable_sort(kept.begin(), kept.end(), [](const reading &a, const reading &b) {
-        return strcmp(a.key, b.key) < 0;
+    // Readings of the same second: in the order of the files as given, and within a file
+    // oldest first as well (a file keeps its newest record first).
+    std::sort(kept.begin(), kept.end(), [](const reading &a, const reading &b) {
+        int c = strcmp(a.key, b.key);
+        if (c != 0)
+            return c < 0;
+        return a.file != b.file ? a.file < b.file : a.number > b.number;
     });
     d->readings.clear();
     size_t same_from = 0;           // first kept reading of the current second
