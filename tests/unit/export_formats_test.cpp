@@ -2,7 +2,9 @@
 // reading objects they must give, with the notes and exit status of each.
 #include <gtest/gtest.h>
 
+#include "dump_builder.h"
 #include "export_fixture.h"
+#include "readings/dump.h"
 
 namespace {
 
@@ -228,6 +230,40 @@ TEST_F(ExportFormats, AFullFileOf250RecordsLoadsWhole)
     ExportRun r = run({"--include-flagged", "FULL.DAT"});
     EXPECT_EQ(r.status, EXIT_DONE);
     EXPECT_EQ(lines(r.text, "\r\n").size(), 1u + MAX_RECS);
+}
+
+// A download as the program processes and saves it: the header and the table written
+// out, as a save writes them, then exported.
+TEST_F(ExportFormats, ADownloadAsTheProgramSavesIt)
+{
+    using namespace dump_test;
+    Hdr h;
+    h.count = 4;
+    std::vector<Rd> rs(4);
+    rs[0] = {.value = "HI  ", .day = "WED", .date = "05/19/93", .time = "10:05:09 PM"};
+    rs[1] = {.value = "120?", .day = "WED", .date = "05/19/93", .time = "12:05:09 PM"};
+    rs[2] = {.value = " 95 ", .mark = '!', .date = "05/18/93", .time = "12:05:09 AM"};
+    rs[3] = {.value = "101 ", .mark = 'C', .date = "05/17/93", .time = " 8:00:00 AM",
+             .event = 'B'};
+    set_clock_reply();
+    set_patient("ANNA");
+    load_dump(dump_text(h, rs), h.count + 1);
+    buff_status = 1;
+    proc_data();
+    ASSERT_EQ(buff_status, 1);
+    ASSERT_EQ(num_recs, 4);
+    put("SAVED.DAT", std::string(header, HDR_TEXT) + disp_buff);
+
+    ExportRun r = run({"--include-flagged", "SAVED.DAT"});
+    EXPECT_EQ(r.status, EXIT_DONE);
+    EXPECT_EQ(lines(r.text, "\r\n"), (std::vector<std::string>{
+        CSV_HEAD,
+        "1993-05-17T08:00:00,MON,101,false,mg/dL,B,CON,,ANNA,AB1234567",
+        "1993-05-18T00:05:09,MON,95,false,mg/dL,A,CHK,,ANNA,AB1234567",
+        "1993-05-19T12:05:09,WED,120,false,mg/dL,A,INV,,ANNA,AB1234567",
+        "1993-05-19T22:05:09,WED,,true,mg/dL,A,,,ANNA,AB1234567"}));
+    // Without the flag rule's exception only the HI reading counts.
+    EXPECT_EQ(lines(run({"SAVED.DAT"}).text, "\r\n").size(), 2u);
 }
 
 }  // namespace
