@@ -11,22 +11,6 @@
 extern int16_t handle;              // data file being saved or appended to; 0 none
 extern char time_buff[REC_STAMP_LEN]; // columns 0-25 of the newest record of the append file
 
-// A data file's header carries these characters at these positions: from "  DATE: ",
-// "MAX VAL:" and the dashed line.
-struct file_mark { int pos; char ch; };
-constexpr file_mark FILE_MARKS[] = {{MARK_DATE, 'D'}, {MARK_MAX, 'M'}, {MARK_DASH, '-'}};
-
-// The first mark that the header text hdr (345 characters) lacks, or nullptr when it is a
-// data file's header. Sets no global.
-const file_mark *bad_mark(const char *hdr);
-
-// Makes the n characters read from a data file's records part at recs into table text:
-// every zero byte becomes a blank and a zero byte follows them (recs holds n + 1).
-// Returns the number of whole records; a trailing partial record stays in the text.
-// Returns -1, changing nothing, when n is TABLE_SIZE or more (more than the table holds
-// with its zero byte: the file is refused). Sets no global.
-int load_records(char *recs, long n);
-
 // The Save dialog; does nothing when buff_status is 0. On success writes the header and
 // the table to file_name (a file that is replaced keeps its old contents until the new
 // one is complete) and sets buff_status 2. Otherwise shows why, removes what it began,
@@ -49,3 +33,19 @@ void read_file(void);
 // merged table's; otherwise the download's table and header are back. Closes the file
 // (handle 0).
 void append_data(void);
+
+// A data file's header carries these characters at these positions: from "  DATE: ",
+// "MAX VAL:" and the dashed line.
+struct file_mark { int pos; char ch; };
+constexpr file_mark FILE_MARKS[] = {{MARK_DATE, 'D'}, {MARK_MAX, 'M'}, {MARK_DASH, '-'}};
+
+// The first mark that the header text hdr (345 characters) lacks, or nullptr when it is a
+// data file's header. Sets no global.
+const file_mark *bad_mark(const char *hdr);
+
+// Makes the n characters read from a data file's records part at recs into table text:
+// every zero byte becomes a blank and a zero byte follows them (recs holds n + 1).
+// Returns the number of whole records; a trailing partial record stays in the text.
+// Returns -1, changing nothing, when n is TABLE_SIZE or more (more than the table holds
+// with its zero byte: the file is refused). Sets no global.
+int load_records(char *recs, long n);

@@ -38,10 +38,7 @@ protected:
         for (const char *f : o.files)
             read_dat(f, &d);
         select_readings(o, &d);
-        std::string text = o.format == FMT_JSON       ? to_json(d)
-                         : o.format == FMT_NIGHTSCOUT ? to_nightscout(o, &d)
-                         : o.format == FMT_SUMMARY    ? to_summary(o, d)
-                                                      : to_csv(d);
+        std::string text = make_text(o, &d);
         return {d.status, text, d.notes};
     }
     // A data file: a header and its records, newest first.

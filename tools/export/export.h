@@ -4,8 +4,8 @@
 // The steps, in main's order: parse_args reads the command line into export_opts;
 // read_dat loads each data file with the program's own loading code (files/datafile.h)
 // and time tags (readings/dump.h) into export_data; select_readings applies the flag
-// rule and the date filter, orders the readings in time and drops duplicates; one of
-// to_csv, to_json, to_nightscout, to_summary makes the text; write_output sends it to
+// rule and the date filter, orders the readings in time and drops duplicates; make_text
+// calls one of to_csv, to_json, to_nightscout, to_summary; write_output sends it to
 // standard output or replaces a file with it. Problems are collected as one line each
 // in export_data::notes, for standard error, and raise its status.
 #pragma once
@@ -89,6 +89,9 @@ std::string to_csv(const export_data &d);
 std::string to_json(const export_data &d);
 std::string to_nightscout(const export_opts &o, export_data *d);
 std::string to_summary(const export_opts &o, const export_data &d);
+
+// The text of the format o asks for (to_nightscout's notes go to d).
+std::string make_text(const export_opts &o, export_data *d);
 
 // Writes text to standard output (path nullptr or "-") or puts it in place of the file
 // at path: written to a new file beside it, flushed to the disk, then renamed over it,

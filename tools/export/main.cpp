@@ -23,10 +23,7 @@ int main(int argc, char **argv)
     for (const char *path : opts.files)
         read_dat(path, &data);
     select_readings(opts, &data);
-    std::string text = opts.format == FMT_JSON       ? to_json(data)
-                     : opts.format == FMT_NIGHTSCOUT ? to_nightscout(opts, &data)
-                     : opts.format == FMT_SUMMARY    ? to_summary(opts, data)
-                                                     : to_csv(data);
+    std::string text = make_text(opts, &data);
 
     // Say what could not be taken, then write what could.
     for (const std::string &note : data.notes)
