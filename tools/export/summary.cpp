@@ -1,6 +1,7 @@
 // The summary a clinic asks for: per patient and meter, the readings that count over
 // the period, their mean and spread, how often low or high, by time of day, and the
 // estimated A1c.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
