@@ -15,7 +15,7 @@ const char *usage_text(void)
            "  --csv               one row per reading, comma-separated, with a header row\n"
            "                      (the default)\n"
            "  --json              one object: each file's header fields and the readings\n"
-           "  --nightscout        Nightscout entries of type mbg (mg/dL) for its entries API\n"
+           "  --nightscout        Nightscout entries of type mbg (mg/dL), for its API\n"
            "  --summary           a plain-text report per patient and meter\n"
            "  --from YYYY-MM-DD   only readings of that day or later\n"
            "  --to YYYY-MM-DD     only readings of that day or earlier\n"
