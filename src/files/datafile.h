@@ -35,3 +35,19 @@ void read_file(void);
 // merged table's; otherwise the download's table and header are back. Closes the file
 // (handle 0).
 void append_data(void);
+
+// A data file's header carries these characters at these positions: from "  DATE: ",
+// "MAX VAL:" and the dashed line.
+struct file_mark { int pos; char ch; };
+constexpr file_mark FILE_MARKS[] = {{MARK_DATE, 'D'}, {MARK_MAX, 'M'}, {MARK_DASH, '-'}};
+
+// The first mark that the header text hdr (345 characters) lacks, or nullptr when it is a
+// data file's header. Sets no global.
+const file_mark *bad_mark(const char *hdr);
+
+// Makes the n characters read from a data file's records part at recs into table text:
+// every zero byte becomes a blank and a zero byte follows them (recs holds n + 1).
+// Returns the number of whole records; a trailing partial record stays in the text.
+// Returns -1, changing nothing, when n is TABLE_SIZE or more (more than the table holds
+// with its zero byte: the file is refused). Sets no global.
+int load_records(char *recs, long n);

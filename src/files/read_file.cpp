@@ -66,7 +66,7 @@ static int read_header(int h)
     long n = dos_read(h, header, HDR_TEXT);
     if (n != HDR_TEXT)
         return READ_FAILED;
-    if (header[MARK_DATE] != 'D' || header[MARK_MAX] != 'M' || header[MARK_DASH] != '-')
+    if (bad_mark(header))
         return BAD_FORMAT;
     header[HDR_SPARE] = '\0';
     return READ_OK;
@@ -95,11 +95,10 @@ static int read_append_start(int h)
 static int read_records(int h)
 {
     long n = dos_read(h, disp_buff, TABLE_SIZE);
-    if (n < 0 || n >= TABLE_SIZE)
+    int count = load_records(disp_buff, n);
+    if (count < 0)
         return READ_FAILED;
-    blank_zeros(disp_buff, n);                 // so that a save writes back all of it
-    num_recs = (uint16_t)(n / REC_LEN);
-    disp_buff[n] = '\0';                    // a trailing partial record stays as text
+    num_recs = (uint16_t)count;
     return READ_OK;
 }
 

@@ -127,6 +127,31 @@ TEST(Layers, MeterSimulatorIncludesNothingOfTheProgram)
     EXPECT_GT(files, 3);
 }
 
+// glymark-export stands beside the program: it reads data files with the program's own
+// loading and time tags and touches none of its screens, its meter link or its settings.
+TEST(Layers, ExportToolTakesOnlyTheProgramsFileReading)
+{
+    fs::path tool = root / "tools" / "export";
+    ASSERT_TRUE(fs::is_directory(tool)) << tool;
+    const std::string allowed_folders[] = {"readings", "files"};
+    int reuses = 0;
+    for (const auto &e : fs::recursive_directory_iterator(tool)) {
+        if (!e.is_regular_file() || !is_source(e.path())) continue;
+        for (const Include &inc : includes_of(e.path())) {
+            if (!inc.quoted) continue;
+            size_t slash = inc.path.find('/');
+            if (slash == std::string::npos) continue;          // its own headers
+            std::string to = inc.path.substr(0, slash);
+            bool ok = inc.path == "platform/term_cp437.h";
+            for (const std::string &f : allowed_folders)
+                ok = ok || to == f;
+            EXPECT_TRUE(ok) << where(e.path(), inc) << ": the export takes only readings/ and files/";
+            reuses += inc.path == "files/datafile.h";
+        }
+    }
+    EXPECT_GT(reuses, 0);                 // it loads files with the program's own code
+}
+
 // The rule itself, on files made for the purpose: it must catch what it is there for.
 TEST(Layers, RuleCatchesUpwardIncludesAndDeviceLibraries)
 {

@@ -1,0 +1,133 @@
+// glymark-export's command line, its exit codes and messages, and the output written in
+// place of a file whole or not at all.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "export_fixture.h"
+
+namespace {
+
+class ExportCli : public ExportTest {};
+
+TEST_F(ExportCli, BadUsageIsExitTwoWithOneMessage)
+{
+    const std::string see = "; see glymark-export --help";
+    struct { std::vector<const char *> args; std::string msg; } cases[] = {
+        {{}, "no data file given" + see},
+        {{"--summary"}, "no data file given" + see},
+        {{"--csv", "--json", "A.DAT"}, "choose one of --csv, --json, --nightscout and --summary"},
+        {{"--from", "1993-02-29", "A.DAT"}, "--from wants a date as YYYY-MM-DD, not '1993-02-29'"},
+        {{"--to", "93-05-01", "A.DAT"}, "--to wants a date as YYYY-MM-DD, not '93-05-01'"},
+        {{"--to", "1993-13-01", "A.DAT"}, "--to wants a date as YYYY-MM-DD, not '1993-13-01'"},
+        {{"--from", "1993-05-02", "--to", "1993-05-01", "A.DAT"},
+         "--from 1993-05-02 is after --to 1993-05-01"},
+        {{"--bogus", "A.DAT"}, "unknown option '--bogus'" + see},
+        {{"--bogus=1", "A.DAT"}, "unknown option '--bogus'" + see},
+        {{"-x", "A.DAT"}, "unknown option '-x'" + see},
+        {{"-Vx", "A.DAT"}, "unknown option '-x'" + see},
+        {{"A.DAT", "--from"}, "option '--from' needs a value" + see},
+        {{"A.DAT", "-o"}, "option '-o' needs a value" + see},
+        {{"--utc-offset", "+02:00", "A.DAT"}, "--utc-offset goes with --nightscout"},
+        {{"--nightscout", "--utc-offset", "+2:00", "A.DAT"},
+         "--utc-offset wants +HH:MM or -HH:MM, not '+2:00'"},
+        {{"--nightscout", "--utc-offset", "+18:01", "A.DAT"},
+         "--utc-offset wants +HH:MM or -HH:MM, not '+18:01'"},
+        {{"--mgdl", "A.DAT"}, "--mgdl and --mmol go with --summary"},
+        {{"--summary", "--mgdl", "--mmol", "A.DAT"}, "choose one of --mgdl and --mmol"},
+    };
+    for (auto &c : cases) {
+        std::string line;
+        for (const char *a : c.args)
+            line += std::string(" ") + a;
+        SCOPED_TRACE(line);
+        ExportRun r = run(c.args);
+        EXPECT_EQ(r.status, EXIT_USAGE);
+        EXPECT_EQ(r.notes, std::vector<std::string>{c.msg});
+    }
+}
+
+TEST_F(ExportCli, OptionsAsUsersWriteThem)
+{
+    char a0[] = "glymark-export", a1[] = "A.DAT", a2[] = "--from=1996-02-29", a3[] = "--json",
+         a4[] = "--output", a5[] = "out.json", a6[] = "--json", a7[] = "--", a8[] = "--x.DAT";
+    char *argv[] = {a0, a1, a2, a3, a4, a5, a6, a7, a8, nullptr};
+    export_opts o;
+    std::string err;
+    ASSERT_EQ(parse_args(9, argv, &o, &err), EXIT_DONE) << err;
+    EXPECT_EQ(o.format, FMT_JSON);
+    EXPECT_STREQ(o.from, "19960229000000");
+    EXPECT_STREQ(o.to, "");
+    EXPECT_STREQ(o.out_path, "out.json");
+    ASSERT_EQ(o.files.size(), 2u);                  // files before and after the options
+    EXPECT_STREQ(o.files[0], "A.DAT");
+    EXPECT_STREQ(o.files[1], "--x.DAT");
+
+    for (const char *word : {"--help", "-h", "--version", "-V"}) {
+        char w[16];
+        snprintf(w, sizeof w, "%s", word);
+        char *args[] = {a0, w, nullptr};
+        ASSERT_EQ(parse_args(2, args, &o, &err), EXIT_DONE) << word;
+        EXPECT_EQ(o.help, word[1] == 'h' || word[2] == 'h') << word;
+        EXPECT_EQ(o.version, !o.help) << word;
+    }
+    EXPECT_EQ(std::string(usage_text()).rfind("Usage: glymark-export [--csv | --json", 0), 0u);
+    EXPECT_EQ(std::string(version_text()), "glymark-export 1.0\n");
+}
+
+TEST_F(ExportCli, FilesThatAreNoRegularFilesAreRefusedAtOnce)
+{
+    mkdir("DIR.DAT", 0755);
+    ASSERT_EQ(mkfifo("PIPE.DAT", 0644), 0);        // nobody writes: opening must not wait
+    data_file("GOOD.DAT", HdrSpec{}, {make_record("05/19/93", "08:31:00", "AM", " 120")});
+    ExportRun r = run({"DIR.DAT", "PIPE.DAT", "GOOD.DAT"});
+    EXPECT_EQ(r.status, EXIT_BAD_FILE);
+    EXPECT_EQ(r.notes, (std::vector<std::string>{
+        "glymark-export: DIR.DAT: not a data file: not a regular file",
+        "glymark-export: PIPE.DAT: not a data file: not a regular file"}));
+    EXPECT_EQ(lines(r.text, "\r\n").size(), 2u);    // the good file is still written
+}
+
+TEST_F(ExportCli, OutputReplacesAFileWholeKeepingItsMode)
+{
+    mode_t old_mask = umask(022);
+    std::string err;
+    ASSERT_EQ(write_output("new.csv", "one\r\n", &err), 0) << err;
+    EXPECT_EQ(get("new.csv"), "one\r\n");
+    struct stat st;
+    ASSERT_EQ(stat("new.csv", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);           // as a new file under the umask
+
+    put("old.csv", "old contents");
+    chmod("old.csv", 0600);
+    ino_t before = (stat("old.csv", &st), st.st_ino);
+    ASSERT_EQ(write_output("old.csv", "new contents", &err), 0) << err;
+    EXPECT_EQ(get("old.csv"), "new contents");
+    ASSERT_EQ(stat("old.csv", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_NE(st.st_ino, before);                   // a new file renamed over the old one
+
+    // Through a link: the file it names is replaced, the link stays.
+    put("target.csv", "t");
+    ASSERT_EQ(symlink("target.csv", "link.csv"), 0);
+    ASSERT_EQ(write_output("link.csv", "via link", &err), 0) << err;
+    EXPECT_EQ(get("target.csv"), "via link");
+    ASSERT_EQ(lstat("link.csv", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    // Nothing else is left in the directory.
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.csv", "new.csv", "old.csv", "target.csv"}));
+    umask(old_mask);
+}
+
+TEST_F(ExportCli, OutputThatCannotBeWrittenSaysWhyAndLeavesNothing)
+{
+    mkdir("adir", 0755);
+    std::string err;
+    EXPECT_EQ(write_output("adir", "x", &err), -1);
+    EXPECT_EQ(err, "adir: not a regular file (use - for standard output)");
+    EXPECT_EQ(write_output("nodir/out.csv", "x", &err), -1);
+    EXPECT_EQ(err, "nodir/out.csv: No such file or directory");
+    EXPECT_EQ(entries(), std::vector<std::string>{"adir"});
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// glymark-export --summary: the figures of small fixtures worked out by hand.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "export_fixture.h"
+
+namespace {
+
+// The words of the line that begins with label; empty when there is none.
+std::vector<std::string> row(const std::string &text, const std::string &label)
+{
+    for (const std::string &l : lines(text, "\n"))
+        if (l.rfind(label, 0) == 0) {
+            std::istringstream in(l.substr(label.size()));
+            std::vector<std::string> words;
+            for (std::string w; in >> w;)
+                words.push_back(w);
+            return words;
+        }
+    return {};
+}
+
+bool has_line(const std::string &text, const std::string &line)
+{
+    for (const std::string &l : lines(text, "\n"))
+        if (l == line)
+            return true;
+    return false;
+}
+
+using Words = std::vector<std::string>;
+
+class ExportSummary : public ExportTest {};
+
+TEST_F(ExportSummary, FiguresOfASmallFixture)
+{
+    // mg/dL: 50 (7 AM), 60 (1 PM), 100 (8 AM), 200 (7 PM), 150 (10 AM), 300 (9 PM) over
+    // three days, and a CHK reading that is left out. By hand: mean 860 / 6 = 143.33;
+    // squares about the mean 45,333.3, over n - 1 = 5: SD 95.22, CV 66.4 %; each range
+    // once but 70-180 twice (100 and 150). Morning 50, 100, 150: mean 100, SD 50, CV
+    // 50 %. Afternoon 60 alone: no spread. Evening 200, 300: mean 250, SD 70.71, CV
+    // 28.3 %. Night: none. A1c (143.33 + 46.7) / 28.7 = 6.62.
+    data_file("S.DAT", HdrSpec{},
+              {make_record("05/03/93", "09:00:00", "PM", " 300"),
+               make_record("05/03/93", "10:00:00", "AM", " 150"),
+               make_record("05/02/93", "07:00:00", "PM", " 200"),
+               make_record("05/02/93", "08:00:00", "AM", " 100"),
+               make_record("05/01/93", "01:00:00", "PM", "  60"),
+               make_record("05/01/93", "07:00:00", "AM", "  50"),
+               make_record("05/01/93", "06:00:00", "AM", "  40", "CHK")});
+    ExportRun r = run({"--summary", "S.DAT"});
+    EXPECT_EQ(r.status, EXIT_DONE);
+    const std::string &t = r.text;
+    EXPECT_EQ(t.rfind("GLYMARK readings summary\n", 0), 0u);
+    EXPECT_TRUE(has_line(t, "Patient:        JANE DOE"));
+    EXPECT_TRUE(has_line(t, "Meter:          serial number 123456789"));
+    EXPECT_TRUE(has_line(t, "Period:         1993-05-01 to 1993-05-03, 3 days"));
+    EXPECT_TRUE(has_line(t, "Readings:       6, 2.0 per day"));
+    EXPECT_TRUE(has_line(t, "Flagged:        1 left out (CHK, CON, INV)"));
+    EXPECT_TRUE(has_line(t, "Units:          mg/dL"));
+    EXPECT_EQ(row(t, "  "), (Words{"Readings", "Mean", "SD", "CV", "Lowest", "Highest",
+                                   "<54", "54-69", "70-180", "181-250", ">250"}));
+    EXPECT_EQ(row(t, "All day"), (Words{"6", "143.3", "95.2", "66.4%", "50", "300", "16.7%",
+                                        "16.7%", "33.3%", "16.7%", "16.7%"}));
+    EXPECT_EQ(row(t, "Night 00-06"), (Words{"0", "no", "readings"}));
+    EXPECT_EQ(row(t, "Morning 06-12"), (Words{"3", "100.0", "50.0", "50.0%", "50", "150",
+                                              "33.3%", "0.0%", "66.7%", "0.0%", "0.0%"}));
+    EXPECT_EQ(row(t, "Afternoon 12-18"), (Words{"1", "60.0", "-", "-", "60", "60", "0.0%",
+                                                "100.0%", "0.0%", "0.0%", "0.0%"}));
+    EXPECT_EQ(row(t, "Evening 18-24"), (Words{"2", "250.0", "70.7", "28.3%", "200", "300",
+                                              "0.0%", "0.0%", "0.0%", "50.0%", "50.0%"}));
+    EXPECT_EQ(row(t, "Estimated A1c:"),
+              (Words{"6.6", "%", "(an", "estimate", "from", "the", "mean", "glucose:", "(mean",
+                     "mg/dL", "+", "46.7)", "/", "28.7,", "ADAG)"}));
+
+    // With the flagged reading (40 at 6 AM, morning): 7 readings, one more below 54.
+    ExportRun all = run({"--summary", "--include-flagged", "S.DAT"});
+    EXPECT_TRUE(has_line(all.text, "Flagged:        included (CHK, CON, INV)"));
+    EXPECT_EQ(row(all.text, "All day")[0], "7");
+    EXPECT_EQ(row(all.text, "All day")[6], "28.6%");
+    EXPECT_EQ(row(all.text, "Morning 06-12")[4], "40");
+}
+
+TEST_F(ExportSummary, MmolLimitsGiveTheSameRangesInEitherUnits)
+{
+    // One reading on each side of every limit: 2.9 | 3.0 3.8 | 3.9 10.0 | 10.1 13.9 | 14.0.
+    // Mean 61.6 / 8 = 7.70 mmol/L, or 7.70 x 18.016 = 138.7 mg/dL.
+    const char *values[] = {" 14.0", " 13.9", " 10.1", " 10.0", "  3.9", "  3.8", "  3.0",
+                            "  2.9"};
+    std::vector<std::string> recs;
+    for (int i = 0; i < 8; i++) {
+        char date[9];
+        snprintf(date, sizeof date, "%02d/05/93", 20 - i);
+        recs.push_back(make_record(date, "14:00:00", "  ", values[i]));
+    }
+    data_file("MM.DAT", HdrSpec{.mmol = true, .day_first = true, .clock12 = false}, recs);
+    const Words shares = {"12.5%", "25.0%", "25.0%", "25.0%", "12.5%"};
+    ExportRun mmol = run({"--summary", "MM.DAT"});
+    Words all = row(mmol.text, "All day");
+    ASSERT_EQ(all.size(), 11u);
+    EXPECT_EQ(Words(all.begin() + 6, all.end()), shares);
+    EXPECT_EQ(Words(all.begin(), all.begin() + 2), (Words{"8", "7.70"}));
+    EXPECT_EQ(all[4] + " " + all[5], "2.9 14.0");
+    EXPECT_EQ(row(mmol.text, "  "), (Words{"Readings", "Mean", "SD", "CV", "Lowest", "Highest",
+                                           "<3.0", "3.0-3.8", "3.9-10.0", "10.1-13.9", ">13.9"}));
+    EXPECT_EQ(row(mmol.text, "Afternoon 12-18")[0], "8");
+
+    ExportRun mg = run({"--summary", "--mgdl", "MM.DAT"});
+    all = row(mg.text, "All day");
+    ASSERT_EQ(all.size(), 11u);
+    EXPECT_EQ(Words(all.begin() + 6, all.end()), shares);
+    EXPECT_EQ(Words(all.begin(), all.begin() + 2), (Words{"8", "138.7"}));
+    EXPECT_EQ(all[4] + " " + all[5], "52 252");          // 2.9 and 14.0 x 18.016, rounded
+    EXPECT_TRUE(has_line(mg.text, "Units:          mg/dL"));
+}
+
+TEST_F(ExportSummary, HiCountsAsTheProgramCountsItOneBlockPerPatientAndMeter)
+{
+    data_file("A.DAT", HdrSpec{},
+              {make_record("05/02/93", "08:00:00", "AM", "HI  "),
+               make_record("05/01/93", "08:00:00", "AM", " 100")});
+    HdrSpec other{.name = "JOHN ROE"};
+    std::string h = make_header(other);
+    put_at(h, HDR_SER_NO, "987654321");
+    put("B.DAT", h + make_record("05/01/93", "09:00:00", "AM", " 120"));
+    ExportRun r = run({"--summary", "--mmol", "A.DAT", "B.DAT"});
+    EXPECT_EQ(r.status, EXIT_DONE);
+    // A: 100 mg/dL = 5.55 mmol/L and HI as 33.3: mean 19.43.
+    EXPECT_EQ(row(r.text, "All day"), (Words{"2", "19.43", "19.62", "101.0%", "5.6", "HI", "0.0%",
+                                             "0.0%", "50.0%", "0.0%", "50.0%"}));
+    EXPECT_TRUE(has_line(r.text, "Units:          mmol/L; 1 HI (above the meter's range) counted "
+                                 "as 33.3 mmol/L"));
+    size_t jane = r.text.find("Patient:        JANE DOE"), john = r.text.find("Patient:        JOHN ROE");
+    ASSERT_NE(jane, std::string::npos);
+    ASSERT_NE(john, std::string::npos);
+    EXPECT_LT(jane, john);
+    EXPECT_NE(r.text.find("Meter:          serial number 987654321", john), std::string::npos);
+    EXPECT_EQ(row(r.text.substr(john), "All day")[1], "6.66");    // 120 / 18.016
+}
+
+TEST_F(ExportSummary, NothingToSummarise)
+{
+    data_file("F.DAT", HdrSpec{}, {make_record("05/01/93", "08:00:00", "AM", " 100", "CHK")});
+    ExportRun r = run({"--summary", "--from", "1993-01-01", "F.DAT"});
+    EXPECT_EQ(r.status, EXIT_DONE);
+    EXPECT_EQ(r.text, "GLYMARK readings summary\n"
+                      "Dates asked:    1993-01-01 to the last\n"
+                      "\n"
+                      "No readings to summarise (1 flagged left out).\n");
+}
+
+}  // namespace
