@@ -152,6 +152,18 @@ e2e_to_main_menu()
     e2e_wait_text "MAIN MENU"
 }
 
+# e2e_download_to_menu - from the title screen: 'D' on COM 1, the download, the data menu.
+e2e_download_to_menu()
+{
+    e2e_to_main_menu
+    e2e_keys d
+    e2e_wait_text "COM 1"
+    e2e_keys Enter
+    e2e_wait_text "Press any key to start" 30
+    e2e_keys Enter
+    e2e_wait_text "Save METER data to disk" 60
+}
+
 # e2e_stop - ends the window and its program (a later e2e_start begins afresh).
 e2e_stop() { e2e_tmux kill-server >/dev/null 2>&1; sleep 0.1; }
 

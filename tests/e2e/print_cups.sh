@@ -6,22 +6,13 @@
 source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}" "${METERSIM_BIN:?METERSIM_BIN is not set}"
 
-meter=
-trap '[ -n "$meter" ] && kill "$meter" 2>/dev/null; _e2e_cleanup' EXIT
 
 e2e_cups_start
 CAPTURE="$E2E_CUPS/capture/printout.bin"
 e2e_cups_queue glymark_q "$CAPTURE"
 
-"$METERSIM_BIN" --readings 40 -l "$E2E_TMP/meter.log" >"$E2E_TMP/meter.out" 2>&1 &
-meter=$!
-port=
-for _ in $(seq 50); do
-    port="$(head -n1 "$E2E_TMP/meter.out" 2>/dev/null)"
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-[ -n "$port" ] || e2e_fail "metersim did not start: $(cat "$E2E_TMP/meter.out")"
+e2e_start_meter --readings 40
+port="$E2E_METER_PORT"
 
 e2e_start env GLYMARK_PORTS="$port" GLYMARK_PRINTER=glymark_q CUPS_SERVER="$CUPS_SERVER" \
     -- "$GLYMARK_BIN"

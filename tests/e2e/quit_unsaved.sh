@@ -5,39 +5,15 @@
 source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}" "${METERSIM_BIN:?METERSIM_BIN is not set}"
 
-meter=
-trap '[ -n "$meter" ] && kill $meter 2>/dev/null; _e2e_cleanup' EXIT
-
-"$METERSIM_BIN" >"$E2E_TMP/meter.out" 2>"$E2E_TMP/meter.err" &
-meter=$!
-port=
-for _ in $(seq 50); do
-    port="$(head -n1 "$E2E_TMP/meter.out" 2>/dev/null)"
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-[ -n "$port" ] || e2e_fail "metersim did not start: $(cat "$E2E_TMP/meter.err")"
+e2e_start_meter
+port="$E2E_METER_PORT"
 
 lost="glymark: 40 downloaded readings were not saved; the METER still holds them"
-
-# download_to_menu - from the title screen: 'D' on COM 1, the download, the data menu.
-download_to_menu()
-{
-    e2e_wait_text "or ESCAPE to exit the program."
-    e2e_keys Enter
-    e2e_wait_text "MAIN MENU"
-    e2e_keys d
-    e2e_wait_text "COM 1"
-    e2e_keys Enter
-    e2e_wait_text "Press any key to start" 30
-    e2e_keys Enter
-    e2e_wait_text "Save METER data to disk" 60
-}
 
 # Ctrl-C, then SIGTERM: the line comes after the terminal is back, on its own screen.
 for how in C-c TERM; do
     e2e_start env GLYMARK_PORTS="$port" -- "$GLYMARK_BIN"
-    download_to_menu
+    e2e_download_to_menu
     if [ "$how" = C-c ]; then e2e_keys C-c; else kill -s TERM "$(e2e_pid)"; fi
     e2e_expect_exit 0
     e2e_check_restored
@@ -48,7 +24,7 @@ done
 
 # SIGHUP: the same line (stderr kept in a file here, as a hung-up terminal shows none).
 e2e_start env GLYMARK_PORTS="$port" -- bash -c 'exec "$0" 2>"$1"' "$GLYMARK_BIN" "$E2E_TMP/err"
-download_to_menu
+e2e_download_to_menu
 kill -s HUP "$(e2e_pid)"
 e2e_expect_exit 0
 e2e_check_restored
@@ -57,7 +33,7 @@ e2e_stop
 
 # Saved: nothing is lost, nothing is said.
 e2e_start env GLYMARK_PORTS="$port" -- "$GLYMARK_BIN"
-download_to_menu
+e2e_download_to_menu
 e2e_keys s
 e2e_wait_text "Save Data to Disk File"
 e2e_keys Enter

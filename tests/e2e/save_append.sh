@@ -7,18 +7,6 @@
 source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}" "${METERSIM_BIN:?METERSIM_BIN is not set}"
 
-# download_to_menu - from the title screen: 'D' on COM 1, the download, the data menu.
-download_to_menu()
-{
-    e2e_to_main_menu
-    e2e_keys d
-    e2e_wait_text "COM 1"
-    e2e_keys Enter
-    e2e_wait_text "Press any key to start" 30
-    e2e_keys Enter
-    e2e_wait_text "Save METER data to disk" 60
-}
-
 e2e_start_meter
 
 
@@ -97,7 +85,7 @@ END
 
 e2e_start_meter -s "$E2E_TMP/old.txt"
 e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"
-download_to_menu
+e2e_download_to_menu
 save_as_proposed GL060196 4
 cp "$E2E_WORK/GL060196.DAT" "$E2E_TMP/old.DAT"
 e2e_keys r
@@ -109,7 +97,7 @@ e2e_stop
 # --- The newer meter: download, append to the saved file, save over it ---
 e2e_start_meter -s "$E2E_TMP/new.txt"
 e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"
-download_to_menu
+e2e_download_to_menu
 e2e_expect_row 13 "Append data to disk file"
 e2e_keys a
 e2e_wait_text "Append METER Data to Disk File"
