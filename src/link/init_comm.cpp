@@ -109,9 +109,11 @@ void init_comm(void)
             }
             if (comm_ok == 1) {
                 wgotoxy(8, 5);
-                // The speed in four columns, as " 300" for the slowest.
-                wprintf("Communications established on port %1d at %4d baud\n",
-                        comm_port + 1, speed_bauds[curr_baud]);
+                // The speed's 4-character name, as " 300" for the slowest.
+                char speed_name[5];
+                snprintf(speed_name, sizeof speed_name, "%4d", speed_bauds[curr_baud]);
+                wprintf("Communications established on port %1d at %.4s baud\n",
+                        comm_port + 1, speed_name);
                 delay(2000);
                 break;
             }

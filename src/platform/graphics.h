@@ -16,6 +16,9 @@
 constexpr int grNotDetected = -2;      // no graphics adapter found
 constexpr int grNoLoadMem = -5;        // not enough memory for the driver
 constexpr int grError = -11;           // any other failure
+// The driver number of a colour graphics adapter (too coarse for the graph); no display
+// adapter of ours is one, but the plot refuses it should one report it.
+constexpr int CGA = 1;
 
 // The drivers and the font are built in: registering them always succeeds (returns 0).
 int registerfarbgidriver(int driver);
@@ -36,7 +39,8 @@ void moveto(int x, int y);
 void outtext(const char *text);
 
 // Test adapter: while on, initgraph detects a w x h adapter, or fails with `fail`
-// when it is negative; nothing is shown, and every operation is recorded.
+// when it is negative (reports `fail` as its driver number when it is positive);
+// nothing is shown, and every operation is recorded.
 struct GrOp {
     enum Kind { INIT, LINE, POLY, STYLE, JUSTIFY, MOVETO, TEXT, CLOSE } kind;
     int a, b, c, d;                    // LINE x1 y1 x2 y2; MOVETO x y; STYLE, JUSTIFY args;

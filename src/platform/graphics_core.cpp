@@ -114,7 +114,7 @@ void initgraph(int *driver, int *mode, const char *)
     if (*driver < 0)
         got = grError;
     else if (test_on) {
-        got = test_fail < 0 ? test_fail : GR_TEST_DRIVER;
+        got = test_fail != 0 ? test_fail : GR_TEST_DRIVER;
         w = test_w;
         h = test_h;
     } else {

@@ -20,13 +20,14 @@ struct Failure {
     int code;
     const char *row1, *row2;
 };
-// Every adapter of ours is numbered above 4 and is refused only by the size test, so
-// the box for a colour graphics adapter never comes up; any code not listed gets the
-// last line.
+// Every adapter of ours is numbered above 4 and is refused only by the size test; a
+// colour graphics adapter (driver CGA) is refused by name. Any code not listed gets
+// the last line.
 const Failure FAILURES[] = {
     { grNotDetected, "Error - No graphics adapter detected", nullptr },
     { grNoLoadMem, "Error - Not enough memory to load", "graphics driver" },
     { PLOT_TOO_SMALL, "Error - Adapter cannot switch to", "high resolution mode" },
+    { PLOT_CGA, "Error - Cannot plot using Color", "Graphics Adapter" },
     { 0, "Error - Unable to switch to", "graphics mode" },
 };
 
@@ -81,7 +82,9 @@ void plot_graph(int *driver, int *mode, PlotSel *sel, int min_val, int max_val)
     initgraph(driver, mode, "");
     int code = *driver;
     int W = 0, H = 0;
-    if (code > 0) {
+    if (code == CGA) {
+        code = PLOT_CGA;
+    } else if (code > 0) {
         W = getmaxx();
         H = getmaxy();
         if (W < MIN_MAX_X || H < MIN_MAX_Y)

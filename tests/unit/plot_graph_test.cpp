@@ -294,6 +294,7 @@ TEST_F(PlotTest, FailureBoxesAndTheSizeTest)
         { 640, 200, 0, "Error - Adapter cannot switch to", "high resolution mode" },
         { 639, 480, 0, "Error - Adapter cannot switch to", "high resolution mode" },
         { 640, 480, grError, "Error - Unable to switch to", "graphics mode" },
+        { 640, 480, CGA, "Error - Cannot plot using Color", "Graphics Adapter" },
         { 720, 348, 0, nullptr, nullptr },
     };
     for (const Case &c : cases) {
