@@ -26,13 +26,7 @@ save_as_proposed()
 
 # --- Download, save under the proposed name (the meter's date 05/19/96) ---
 e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"
-e2e_to_main_menu
-e2e_keys d
-e2e_wait_text "COM 1" 
-e2e_keys Enter
-e2e_wait_text "Press any key to start" 30
-e2e_keys Enter
-e2e_wait_text "Save METER data to disk" 60
+e2e_download_to_menu
 save_as_proposed GL051996 40
 cp "$E2E_WORK/GL051996.DAT" "$E2E_TMP/first.DAT"
 e2e_keys r

@@ -11,20 +11,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
+#include "metersim_pty.h"
 
-int open_slave(const std::string &path)
-{
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct termios t;
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    cfsetispeed(&t, B9600);
-    cfsetospeed(&t, B9600);
-    tcsetattr(fd, TCSANOW, &t);
-    return fd;
-}
+namespace {
 
 // One read from the log, waiting at most two seconds for it.
 std::string next_write(int fd)

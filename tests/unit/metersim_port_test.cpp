@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "metersim_pty.h"
 #include "metersim_wire.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
@@ -112,20 +113,6 @@ TEST_F(SimPort, IdleLinesArriveForTheSpeedSearch)
         for (int i = 0; i < n; i++) lines += b[i] == '\r';
     }
     EXPECT_GE(lines, 2);
-}
-
-// Opens the slave like the program does: raw 8N1 at 9600.
-static int open_slave(const std::string &path)
-{
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct termios t;
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    cfsetispeed(&t, B9600);
-    cfsetospeed(&t, B9600);
-    tcsetattr(fd, TCSANOW, &t);
-    return fd;
 }
 
 // Real time here: a real pty and a real process.
