@@ -468,7 +468,8 @@ EOF_FILES
     export CUPS_SERVER="$E2E_CUPS/run/cups.sock"
     local i
     for (( i = 0; i < 100; i++ )); do
-        lpstat -r >/dev/null 2>&1 && return 0
+        # lpstat -r exits 0 either way; only its text tells whether cupsd answers.
+        [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ] && return 0
         kill -0 "$E2E_CUPS_PID" 2>/dev/null || break
         sleep 0.1
     done
@@ -477,8 +478,9 @@ EOF_FILES
 
 e2e_cups_queue()
 {
-    lpadmin -p "$1" -E -v "capture:$2" -m raw >/dev/null 2>&1 ||
-        e2e_fail "lpadmin could not make queue $1"
+    local out
+    out="$(lpadmin -p "$1" -E -v "capture:$2" -m raw 2>&1)" ||
+        e2e_fail "lpadmin could not make queue $1: $out"
 }
 
 e2e_cups_stop()
