@@ -78,15 +78,18 @@ void gr_probe(GrProbe *p);
 // *via_tmux: its sequences go through tmux's passthrough.
 GrAdapter gr_choose(const GrProbe *p, GrAdapter forced, bool is_forced, bool *via_tmux);
 
-// The pixel area the chosen adapter can show the graph in.
-void gr_area(const GrProbe *p, GrAdapter a, bool via_tmux, int *w, int *h);
+// The pixel area the chosen adapter can show the graph in; *keep_h: the pixels at its
+// foot the picture must leave free (a sixel picture's text row for the cursor), else 0.
+void gr_area(const GrProbe *p, GrAdapter a, bool via_tmux, int *w, int *h, int *keep_h);
 
 // ---- The size rule ----
 
-// From the pixel area an adapter can show: the mode (the area, but never below
-// 640 x 480) and the size the graph is shown at (the mode, scaled down evenly to fit the
-// area). Returns 0, or -9 when the area is below 640 x 348: the graph cannot be shown.
-int gr_fit(int area_w, int area_h, int *mode_w, int *mode_h, int *shown_w, int *shown_h);
+// From the pixel area an adapter can show and the part of it kept free at the foot: the
+// mode (the area less that part, but never below 640 x 480) and the size the graph is
+// shown at (the mode, scaled down evenly to fit). Returns 0, or -9 when the area itself
+// is below 640 x 348: the adapter cannot show the graph at all.
+int gr_fit(int area_w, int area_h, int keep_h, int *mode_w, int *mode_h, int *shown_w,
+           int *shown_h);
 
 // Scales a frame (0 background, else ink) down to dw x dh into `dst` as 0 and 1. A
 // shown pixel is ink when any frame pixel it covers is, so one-pixel lines survive.

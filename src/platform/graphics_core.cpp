@@ -118,6 +118,9 @@ void initgraph(int *driver, int *mode, const char *)
         w = test_w;
         h = test_h;
     } else {
+        // Detection runs on every call, also with the driver an earlier success left:
+        // it finds that adapter again unless the terminal changed (resized, or left
+        // for another) since, and then the graph follows the change.
         got = gr_display_open(&w, &h);
         gr_shown = got > 0;
     }

@@ -98,8 +98,9 @@ GrAdapter gr_choose(const GrProbe *p, GrAdapter forced, bool is_forced, bool *vi
     return GR_NONE;
 }
 
-void gr_area(const GrProbe *p, GrAdapter a, bool via_tmux, int *w, int *h)
+void gr_area(const GrProbe *p, GrAdapter a, bool via_tmux, int *w, int *h, int *keep_h)
 {
+    *keep_h = 0;
     *w = GR_MODE_MIN_W;              // what nothing says otherwise: a VGA screen
     *h = GR_MODE_MIN_H;
     if (a == GR_X11) {
@@ -123,7 +124,6 @@ void gr_area(const GrProbe *p, GrAdapter a, bool via_tmux, int *w, int *h)
     // A sixel picture leaves the cursor on the line below it: one text row is kept
     // free so the screen does not scroll the graph's top away.
     if (a == GR_SIXEL && p->rows > 0 && (geo || win)) {
-        int cell_h = (win ? p->ypix : ans.geo_h) / p->rows;
-        *h -= cell_h;
+        *keep_h = (win ? p->ypix : ans.geo_h) / p->rows;
     }
 }

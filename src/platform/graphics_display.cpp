@@ -166,9 +166,9 @@ int gr_display_open(int *w, int *h)
     if (a == GR_NONE) return grNotDetected;
     if (a == GR_PNG && !png_path_ok(png_path)) return grError;
 
-    int area_w, area_h;
-    gr_area(&probe, a, via_tmux, &area_w, &area_h);
-    if (gr_fit(area_w, area_h, &mode_w, &mode_h, &show_w, &show_h) != 0) {
+    int area_w, area_h, keep_h;
+    gr_area(&probe, a, via_tmux, &area_w, &area_h, &keep_h);
+    if (gr_fit(area_w, area_h, keep_h, &mode_w, &mode_h, &show_w, &show_h) != 0) {
         if (a != GR_X11) gr_x11_close();      // the display asked in detection
         return -9;
     }

@@ -14,7 +14,7 @@ struct ButtonLog {
 };
 
 static int held = 0;              // bit 0 left, bit 1 right
-static int latched = 0;           // pressed since the last msstatus
+static int latched = 0;           // pressed since the state was last told
 static int ptr_x = 320, ptr_y = 96;
 static bool moved = false;        // a report moved the pointer without a button change
 static int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
@@ -100,7 +100,7 @@ void msbpress(int button, int *bstat, int *count, int *x, int *y)
     kbready();
     int b = button == 1 ? 1 : 0;
     if (bstat) *bstat = held | latched;
-    latched &= ~(1 << b);
+    latched = 0;                  // the state is told once, whichever button is asked for
     if (count) *count = logs[b].presses;
     if (x) *x = logs[b].px;
     if (y) *y = logs[b].py;

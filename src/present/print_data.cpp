@@ -114,11 +114,9 @@ void print_data(void)
         memcpy(file_title + TITLE_NAME_AT, file_name, 8);
         title_string = file_title;
     }
-    // Only the counted records are printed: a note typed on an empty row below the
-    // last reading lies beyond them and is no reading.
-    size_t table_len = (size_t)num_recs * REC_LEN;
-    if (table_len > sizeof disp_buff - 1)
-        table_len = sizeof disp_buff - 1;
+    // The table up to its zero, as the save writes it: a file's trailing partial record
+    // too. Notes typed below the last reading never enter the table.
+    const size_t table_len = sizeof disp_buff - 1;
 
     printer->init();
     printer->put(10);                    // the opening line feed and carriage return go

@@ -229,55 +229,59 @@ TEST(GraphicsArea, WhatEachAdapterCanShow)
     small_screen.x_w = 640;
     small_screen.x_h = 400;
 
-    struct AreaCase { const char *name; const GrProbe *p; GrAdapter a; bool tmux; int w, h; };
+    struct AreaCase { const char *name; const GrProbe *p; GrAdapter a; bool tmux; int w, h, keep; };
     const AreaCase cases[] = {
-        // A sixel picture keeps the last text row free: 500 - 20.
-        { "sixel in xterm", &xterm, GR_SIXEL, false, 800, 480 },
-        { "sixel: the window bounds the geometry", &big_geo, GR_SIXEL, false, 800, 480 },
-        { "sixel: geometry alone", &geo_only, GR_SIXEL, false, 800, 480 },
-        { "sixel: window alone", &win_only, GR_SIXEL, false, 800, 480 },
-        { "sixel: nothing known", &nothing, GR_SIXEL, false, 640, 480 },
-        { "sixel through tmux", &tmux, GR_SIXEL, true, 800, 440 },
-        { "kitty: the whole window", &xterm, GR_KITTY, false, 800, 500 },
-        { "kitty: nothing known", &nothing, GR_KITTY, false, 640, 480 },
-        { "x11: a window of the graph's size", &screen, GR_X11, false, 640, 480 },
-        { "x11: a smaller screen", &small_screen, GR_X11, false, 640, 400 },
-        { "png", &nothing, GR_PNG, false, 640, 480 },
+        // A sixel picture keeps the last text row free: 20 of the 500 pixels.
+        { "sixel in xterm", &xterm, GR_SIXEL, false, 800, 500, 20 },
+        { "sixel: the window bounds the geometry", &big_geo, GR_SIXEL, false, 800, 500, 20 },
+        { "sixel: geometry alone", &geo_only, GR_SIXEL, false, 800, 500, 20 },
+        { "sixel: window alone", &win_only, GR_SIXEL, false, 800, 500, 20 },
+        { "sixel: nothing known", &nothing, GR_SIXEL, false, 640, 480, 0 },
+        { "sixel through tmux", &tmux, GR_SIXEL, true, 800, 460, 20 },
+        { "kitty: the whole window", &xterm, GR_KITTY, false, 800, 500, 0 },
+        { "kitty: nothing known", &nothing, GR_KITTY, false, 640, 480, 0 },
+        { "x11: a window of the graph's size", &screen, GR_X11, false, 640, 480, 0 },
+        { "x11: a smaller screen", &small_screen, GR_X11, false, 640, 400, 0 },
+        { "png", &nothing, GR_PNG, false, 640, 480, 0 },
     };
     for (const AreaCase &c : cases) {
         SCOPED_TRACE(c.name);
-        int w = 0, h = 0;
-        gr_area(c.p, c.a, c.tmux, &w, &h);
+        int w = 0, h = 0, keep = -1;
+        gr_area(c.p, c.a, c.tmux, &w, &h, &keep);
         EXPECT_EQ(w, c.w);
         EXPECT_EQ(h, c.h);
+        EXPECT_EQ(keep, c.keep);
     }
 }
 
 TEST(GraphicsFit, ModeNeverBelow640x480AndShownScaledToFit)
 {
-    struct FitCase { int aw, ah, rc, mw, mh, sw, sh; };
+    struct FitCase { int aw, ah, keep, rc, mw, mh, sw, sh; };
     const FitCase cases[] = {
-        { 800, 480, 0, 800, 480, 800, 480 },
-        { 640, 480, 0, 640, 480, 640, 480 },
-        { 2560, 1440, 0, 2560, 1440, 2560, 1440 },
-        { 640, 400, 0, 640, 480, 533, 400 },        // 80 x 25 of 8 x 16 cells
-        { 1000, 400, 0, 1000, 480, 833, 400 },
-        { 640, 348, 0, 640, 480, 464, 348 },        // the smallest that shows the graph
-        { 639, 480, -9, 0, 0, 0, 0 },
-        { 640, 347, -9, 0, 0, 0, 0 },
-        { 320, 200, -9, 0, 0, 0, 0 },
+        { 800, 480, 0, 0, 800, 480, 800, 480 },
+        { 640, 480, 0, 0, 640, 480, 640, 480 },
+        { 2560, 1440, 0, 0, 2560, 1440, 2560, 1440 },
+        { 640, 400, 0, 0, 640, 480, 533, 400 },     // 80 x 25 of 8 x 16 cells
+        { 1000, 400, 0, 0, 1000, 480, 833, 400 },
+        { 640, 348, 0, 0, 640, 480, 464, 348 },     // the smallest that shows the graph
+        { 800, 500, 20, 0, 800, 480, 800, 480 },    // sixel: its cursor row kept free
+        { 640, 350, 14, 0, 640, 480, 448, 336 },    // 80 x 25 of 8 x 14 cells, sixel
+        { 639, 480, 0, -9, 0, 0, 0, 0 },
+        { 640, 347, 0, -9, 0, 0, 0, 0 },
+        { 640, 347, 14, -9, 0, 0, 0, 0 },
+        { 320, 200, 0, -9, 0, 0, 0, 0 },
     };
     for (const FitCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.aw << " x " << c.ah);
+        SCOPED_TRACE(testing::Message() << c.aw << " x " << c.ah << " keeping " << c.keep);
         int mw = 0, mh = 0, sw = 0, sh = 0;
-        EXPECT_EQ(gr_fit(c.aw, c.ah, &mw, &mh, &sw, &sh), c.rc);
+        EXPECT_EQ(gr_fit(c.aw, c.ah, c.keep, &mw, &mh, &sw, &sh), c.rc);
         if (c.rc != 0) continue;
         EXPECT_EQ(mw, c.mw);
         EXPECT_EQ(mh, c.mh);
         EXPECT_EQ(sw, c.sw);
         EXPECT_EQ(sh, c.sh);
         EXPECT_LE(sw, c.aw);
-        EXPECT_LE(sh, c.ah);
+        EXPECT_LE(sh, c.ah - c.keep);
     }
 }
 

@@ -64,6 +64,22 @@ TEST_F(KitMouse, ClickBetweenTwoLooksStillShowsAsPressedOnce)
     EXPECT_EQ(b, 0);
 }
 
+TEST_F(KitMouse, AClickIsToldOnceWhicheverButtonIsAskedFor)
+{
+    hl_typeahead_mouse(1, 8, 8);             // a left click, then the right button held
+    hl_typeahead_mouse(0, 8, 8);
+    int b, n, x, y;
+    msbpress(1, &b, &n, &x, &y);
+    EXPECT_EQ(b, 1);
+    hl_typeahead_mouse(2, 8, 8);
+    msbpress(1, &b, &n, &x, &y);
+    EXPECT_EQ(b, 2);                         // the right button alone, not both
+    EXPECT_EQ(n, 1);
+    hl_typeahead_mouse(0, 8, 8);
+    msbpress(0, &b, &n, &x, &y);
+    EXPECT_EQ(b, 0);
+}
+
 TEST_F(KitMouse, BoundsClampThePointer)
 {
     mshbounds(448, 600);

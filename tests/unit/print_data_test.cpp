@@ -181,13 +181,17 @@ TEST_F(Print, AnEmptyTablePrintsTitleHeaderAndFormFeed)
     EXPECT_EQ(end_message, COMPLETED);
 }
 
-TEST_F(Print, NothingBeyondTheCountedRecords)
+TEST_F(Print, TheTableUpToItsZeroWithATrailingPartialRecord)
 {
-    // A note typed on the empty row below the last reading overwrote the table's zero.
-    memcpy(disp_buff + recs.size(), "WED  05/01/93  NOTE BELOW THE LIST", 34);
+    // A file of three records and 40 characters: the table text keeps the 40 before its
+    // zero and the save writes them; the printout carries them too.
+    const std::string part = "WED  05/01/93  06:30:00 AM     88       ";
+    ASSERT_EQ(part.size(), 40u);
+    memcpy(disp_buff + recs.size(), part.c_str(), part.size() + 1);
+    ASSERT_EQ(num_recs, 3);
     hl_key(HK_ENTER);
     print_data();
-    EXPECT_EQ(fp_bytes(), whole(DOWNLOAD_TITLE));
+    EXPECT_EQ(fp_bytes(), "\n\r" + DOWNLOAD_TITLE + hdr + recs + part + "\f");
 }
 
 TEST_F(Print, EscapeOrTheRightButtonInTheFirstBoxSendsNothing)
@@ -397,6 +401,23 @@ TEST_F(Print, CancelStopsBeforeTheNextCharacter)
         EXPECT_EQ(fp_finishes(), 1);    // what was sent is handed over
         EXPECT_EQ(_wrec, nullptr);
     }
+}
+
+TEST_F(Print, TheRightButtonStillCancelsAfterALeftClick)
+{
+    ASSERT_EQ(msinit(), 1);
+    fp_on_put([](size_t count) {
+        if (count == 50) {                   // a left click while printing: ignored
+            hl_typeahead_mouse(1, 100, 100);
+            hl_typeahead_mouse(0, 100, 100);
+        }
+        if (count == 400)
+            hl_typeahead_mouse(2, 100, 100);
+    });
+    hl_key(HK_ENTER);
+    print_data();
+    EXPECT_EQ(fp_bytes(), whole(DOWNLOAD_TITLE).substr(0, 400));
+    EXPECT_EQ(end_message, CANCELED);
 }
 
 TEST_F(Print, EscapeInTheErrorBoxMidwayKeepsWhatWasSent)
