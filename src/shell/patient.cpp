@@ -34,6 +34,34 @@ static void make_parents(char *path)
     }
 }
 
+// Creates the record at `path` unless a file is there. It is written unnamed in its
+// directory first and linked into place only when whole, so that a program killed
+// midway leaves no empty record behind (one that no update could repair).
+static void create_whole(char *path)
+{
+    if (access(path, F_OK) == 0)
+        return;
+    char *slash = strrchr(path, '/');
+    *slash = '\0';
+    int fd = open(path, O_TMPFILE | O_WRONLY, 0600);
+    *slash = '/';
+    if (fd < 0) {                            // a file system without unnamed files
+        fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            return;
+        if (write(fd, empty_record, sizeof empty_record) != (ssize_t)sizeof empty_record)
+            unlink(path);
+        close(fd);
+        return;
+    }
+    if (write(fd, empty_record, sizeof empty_record) == (ssize_t)sizeof empty_record) {
+        char proc[64];
+        snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+        linkat(AT_FDCWD, proc, AT_FDCWD, path, AT_SYMLINK_FOLLOW);   // EEXIST: keep it
+    }
+    close(fd);
+}
+
 void find_prog_path(void)
 {
     const char *base = getenv("XDG_CONFIG_HOME");
@@ -57,12 +85,7 @@ void find_prog_path(void)
 
     // A missing record is created as a new program file would carry it: no name.
     make_parents(path);
-    int fd = open(prog_path, O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd >= 0) {
-        if (write(fd, empty_record, sizeof empty_record) != (ssize_t)sizeof empty_record)
-            unlink(prog_path);
-        close(fd);
-    }
+    create_whole(path);
 }
 
 void read_pat_name(void)

@@ -158,6 +158,25 @@ TEST_F(Shell, BarReturnsToTheLastChoiceAndEscapeLeaves)
     EXPECT_EQ(hl_auto_escapes(), 0);
 }
 
+TEST_F(Shell, AMissingRecordIsCreatedWholeAndAnExistingOneIsLeftAlone)
+{
+    find_prog_path();
+    EXPECT_EQ(std::string(prog_path), record);
+    EXPECT_EQ(read_record(), padded(""));
+    EXPECT_EQ(fs::status(record).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    int entries = 0;                             // nothing else written beside it
+    for (auto &e : fs::directory_iterator(dir / "glymark")) {
+        (void)e;
+        entries++;
+    }
+    EXPECT_EQ(entries, 1);
+
+    write_record(padded("KEEP ME"));
+    find_prog_path();
+    EXPECT_EQ(read_record(), padded("KEEP ME"));
+}
+
 TEST_F(Shell, PatientNameIsSavedPaddedAndReadBackOnTheNextPass)
 {
     write_record(padded("OLD NAME"));
