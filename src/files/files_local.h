@@ -24,3 +24,9 @@ void blank_zeros(char *p, long n);
 // Removes from the current directory the temporary files of saves whose process no
 // longer runs (killed before it could rename or remove its file); no other file.
 void remove_stale_tmp(void);
+
+// The name to save file_name under: the name on disk of the file the table was last
+// read from while file_name is still the name it was read as, else file_name itself.
+// Names that differ only in case are different files here, and a save of what was read
+// from lower.dat must reach lower.dat, not a LOWER.DAT beside it. Sets no global.
+const char *save_target(void);

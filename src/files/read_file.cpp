@@ -20,6 +20,8 @@ static char name_array[MAX_NAMES][9];       // base names, blank-padded, zero-en
 // Each entry's name as found on disk: lower.dat and LOWER.DAT both show as LOWER, and
 // each entry must load its own file.
 static char disk_name[MAX_NAMES][13];
+static char read_disk[13];          // the file the table was last read from, on disk
+static char read_as[13];            // and the file_name it was read as
 
 // Menu values: 256 + entry number. The kit upper-cases a lower-case letter value, so
 // plain numbers 97-122 would turn into 65-90 and two entries would share a value;
@@ -102,6 +104,12 @@ static int read_records(int h)
     return READ_OK;
 }
 
+const char *save_target(void)
+{
+    return read_disk[0] && memcmp(file_name, read_as, sizeof read_as) == 0 ? read_disk
+                                                                           : file_name;
+}
+
 void read_file(void)
 {
     bool append = buff_status == 4;
@@ -144,6 +152,8 @@ void read_file(void)
     }
 
     if (read_flag == READ_OK) {
+        memcpy(read_disk, disk_name[entry], sizeof read_disk);
+        memcpy(read_as, file_name, sizeof read_as);
         blank_status();
         wcenters(22, ATTR_SCREEN, "Data file read complete");
         if (buff_status < 3)

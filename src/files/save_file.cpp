@@ -52,8 +52,8 @@ static int write_data(int h)
 
 // The name loop. Returns the handle of the file to write (a new file; for a file that
 // is replaced a temporary one beside it, named in tmp, or failing that the old file
-// truncated) or 0 when nothing is saved.
-static int choose_file(bool *replacing, char *tmp)
+// truncated) or 0 when nothing is saved. target: the name on disk for file_name.
+static int choose_file(bool *replacing, char *tmp, char *target)
 {
     for (;;) {
         if (file_name[0] == ' ')
@@ -71,8 +71,9 @@ static int choose_file(bool *replacing, char *tmp)
         if (r == 5)
             return 0;
         strcpy(file_name + 8, ".DAT");
+        strcpy(target, save_target());
 
-        int h = dos_create_new(file_name);
+        int h = dos_create_new(target);
         if (h > 0) {
             *replacing = false;
             return h;
@@ -84,7 +85,7 @@ static int choose_file(bool *replacing, char *tmp)
                 continue;
             // The old file stays as it is until the new one is complete: the data goes
             // to a temporary file beside it that replaces it only then.
-            h = dos_create_temp(file_name, tmp);
+            h = dos_create_temp(target, tmp);
             if (h > 0) {
                 *replacing = true;
                 return h;
@@ -96,7 +97,7 @@ static int choose_file(bool *replacing, char *tmp)
             // an end without a word that looks like a save.
             *replacing = false;
             if (dos_errno == EACCES || dos_errno == EPERM) {
-                h = open_data(file_name, true);
+                h = open_data(target, true);
                 if (h > 0)
                     return h;
             }
@@ -123,8 +124,9 @@ void save_file(void)
     wcenters(9, ATTR_DIALOG, "or Escape to cancel");
 
     static char tmp[DOS_TMP_LEN];
+    char target[sizeof file_name];
     bool replacing = false;
-    int h = choose_file(&replacing, tmp);
+    int h = choose_file(&replacing, tmp, target);
     int result = WRITE_FAILED;
     if (h > 0) {
         handle = (int16_t)h;
@@ -132,13 +134,13 @@ void save_file(void)
         if (dos_close(h) != 0 && result == SAVED)
             result = dos_errno == ENOSPC || dos_errno == EDQUOT ? NO_ROOM : WRITE_FAILED;
         handle = 0;
-        if (result == SAVED && replacing && dos_replace(tmp, file_name) != 0)
+        if (result == SAVED && replacing && dos_replace(tmp, target) != 0)
             result = WRITE_FAILED;
         if (result == SAVED) {
             buff_status = 2;
         } else {
             // A replaced file keeps its old contents; a new one is removed.
-            dos_unlink(replacing ? tmp : file_name);
+            dos_unlink(replacing ? tmp : target);
             msg_box(7, 20, 14, 60, ATTR_ERROR, false, {{1, result == NO_ROOM ? "Error - No room left on disk"
                                                           : "Error - Unable to write data to disk"},
                                     {2, "Data has not been saved !"},

@@ -215,7 +215,8 @@ int dos_create_new(const char *path)
         return fail(ENAMETOOLONG);
     if (!strchr(path, '/') && !dos_name_83(real))
         return fail(EINVAL);                 // DOS refuses such a name
-    return (int)retried(DF_CREATE, true, 0, [&]() -> long {
+    // No room for a new entry is a full directory to DOS: an error, not a critical one.
+    return (int)retried(DF_CREATE, true, FULL_DISK_FAILS, [&]() -> long {
         // resolve() found a file that differs only in case: to DOS it is this file.
         struct stat st;
         if (lstat(real, &st) == 0) {
@@ -252,7 +253,7 @@ int dos_create_temp(const char *path, char *tmp)
         return fail(EACCES);
     static unsigned serial;
     // A name taken by a leftover of an earlier run: the next name.
-    return (int)retried(DF_TEMP, true, NEXT_ON_EEXIST, [&]() -> long {
+    return (int)retried(DF_TEMP, true, NEXT_ON_EEXIST | FULL_DISK_FAILS, [&]() -> long {
         snprintf(tmp, DOS_TMP_LEN, "%.*s.glymark-%d-%u.tmp", dirlen, real, (int)getpid(),
                  serial++);
         int fd = lift_fd(open(tmp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));

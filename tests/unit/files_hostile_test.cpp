@@ -157,6 +157,37 @@ TEST_F(Hostile, NamesDifferingInCaseLoadTheirOwnFiles)
     }
 }
 
+TEST_F(Hostile, SavingWhatWasReadFromOneOfTwoCaseNamesWritesThatFile)
+{
+    put("lower.dat", hdr + recs_of(2));
+    put("LOWER.DAT", hdr + recs_of(5));
+    int lower_entry = -1, n = 0;
+    dos_find f;
+    for (int r = dos_findfirst("*.DAT", &f); r == 0; r = dos_findnext(&f), n++)
+        if (strcmp(f.name, "lower.dat") == 0) lower_entry = n;
+    ASSERT_GE(lower_entry, 0);
+    keys({});
+    if (lower_entry)
+        hl_key(HK_DOWN);
+    hl_key(HK_ENTER);
+    buff_status = 0;
+    read_file();
+    ASSERT_EQ(num_recs, 2);
+    disp_buff[55] = 'N';                  // a note typed in the view
+    keys({HK_ENTER, HK_ENTER});           // the name as read, overwrite
+    save_file();
+    ASSERT_EQ(buff_status, 2);
+    std::string want = hdr + recs_of(2);
+    want[345 + 55] = 'N';
+    EXPECT_EQ(get("lower.dat"), want);
+    EXPECT_EQ(get("LOWER.DAT"), hdr + recs_of(5));   // its namesake untouched
+
+    // A name typed anew is the name as typed, as before.
+    keys({HK_END, HK_BKSP, 'X', HK_ENTER});
+    save_file();
+    EXPECT_EQ(get("LOWEX.DAT"), want);
+}
+
 TEST_F(Hostile, ZeroByteInARecordIsSavedBackAsABlank)
 {
     // Three records, a zero byte in the first one's notes: read and saved over itself,

@@ -212,23 +212,37 @@ TEST_F(SaveFile, WriteFailureIsReportedAndTheFileRemoved)
     EXPECT_EQ(buff_status, 1);
 }
 
-int no_write_access(int op, size_t *)
+int create_error;                   // what creating a file in the directory fails with
+int create_fails(int op, size_t *)
 {
-    return op == DF_CREATE || op == DF_TEMP ? EACCES : 0;
+    return op == DF_CREATE || op == DF_TEMP ? create_error : 0;
 }
+int crit_calls;
+int count_crit(int, int) { crit_calls++; return 0; }
 
+// A directory that cannot be written or has no room left for a new entry: the question
+// of a file that cannot be opened, no critical error first.
 TEST_F(SaveFile, DirectoryThatCannotBeWrittenIsAnOrdinaryError)
 {
-    dos_fault = no_write_access;
-    // A new name: the retry question; a key goes back to the field, Escape ends.
-    download(3);
-    keys({HK_ENTER, HK_ENTER, HK_ENTER, HK_ESC});
-    save_file();
-    EXPECT_TRUE(hl_shown("Error Opening File"));
-    EXPECT_TRUE(hl_shown("Press any key to retry"));
-    EXPECT_EQ(hl_auto_escapes(), 0);
-    EXPECT_EQ(buff_status, 1);
-    EXPECT_TRUE(entries().empty());
+    for (int err : {EACCES, ENOSPC}) {
+        SCOPED_TRACE(strerror(err));
+        create_error = err;
+        dos_fault = create_fails;
+        crit_calls = 0;
+        crit_hook = count_crit;
+        // A new name: the retry question; a key goes back to the field, Escape ends.
+        download(3);
+        keys({HK_ENTER, HK_ENTER, HK_ENTER, HK_ESC});
+        save_file();
+        EXPECT_TRUE(hl_shown("Error Opening File"));
+        EXPECT_TRUE(hl_shown("Press any key to retry"));
+        EXPECT_EQ(crit_calls, 0);
+        EXPECT_EQ(hl_auto_escapes(), 0);
+        EXPECT_EQ(buff_status, 1);
+        EXPECT_TRUE(entries().empty());
+        hl_forget_wait_shots();
+    }
+    crit_hook = nullptr;
 }
 
 int no_temp_file(int op, size_t *)
