@@ -58,7 +58,9 @@ static void collect(void)
         // looks keeps the transfer from waking the program for every byte.
         nap_us(left < GATHER_US ? left : GATHER_US);
     }
-    if (rec_msg != shown) {
+    // The count stands at its end too (251 lines for a full meter); a header that
+    // announced no readings shows none.
+    if (rec_trap > 1 && rec_msg != shown) {
         wgotoxy(5, 11);
         wprintf("%3d", (int)rec_msg);
         console->flush();

@@ -110,6 +110,8 @@ TEST_F(Download, EmptyMeterSaysSo)
     EXPECT_TRUE(hl_seen("No Meter data to download"));
     EXPECT_FALSE(hl_seen("Download Complete"));
     EXPECT_TRUE(hl_seen("Error Downloading METER Data"));
+    EXPECT_TRUE(hl_seen_at(COUNT_ROW, COUNT_COL, "     Readings Received"));
+    EXPECT_FALSE(hl_seen_at(COUNT_ROW, COUNT_COL, "  1  Readings Received"));   // no count
     EXPECT_EQ(buff_status, 0);
     EXPECT_EQ(fake::log.back(), "DMSL2");
 }
