@@ -106,11 +106,19 @@ cmp -s out.csv mg.csv || fail "-o wrote something else than standard output did"
 [ "$rc" = 1 ] || fail "-o into a missing directory: exit $rc, not 1"
 [ "$(cat o.err)" = "glymark-export: /nonexistent/dir/out.csv: No such file or directory" ] ||
     fail "-o message: $(cat o.err)"
+# Not one file could be read: the -o file keeps what it held; /dev/null takes output.
+echo "precious" > keep.csv
+"$BIN" -o keep.csv missing.DAT NOTDATA.DAT 2> keep.err; rc=$?
+[ "$rc" = 1 ] || fail "-o with no readable file: exit $rc, not 1"
+[ "$(cat keep.csv)" = precious ] || fail "-o with no readable file replaced the file"
+[ "$(tail -n 1 keep.err)" = "glymark-export: no data file could be read; nothing written" ] ||
+    fail "-o with no readable file: $(cat keep.err)"
+"$BIN" -o /dev/null MG.DAT 2> null.err || fail "-o /dev/null: exit $?, $(cat null.err)"
 
 # A file that is no data file: exit 1 with one line naming it and why.
 "$BIN" NOTDATA.DAT > nd.csv 2> nd.err; rc=$?
 [ "$rc" = 1 ] || fail "not a data file: exit $rc, not 1"
-[ "$(cat nd.err)" = "glymark-export: NOTDATA.DAT: not a data file: position 2 is not D" ] ||
+[ "$(head -n 1 nd.err)" = "glymark-export: NOTDATA.DAT: not a data file: position 2 is not D" ] ||
     fail "not a data file: $(cat nd.err)"
 
 # Bad usage: exit 2, one line, nothing on standard output.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "export_fixture.h"
 
@@ -35,6 +36,9 @@ TEST_F(ExportCli, BadUsageIsExitTwoWithOneMessage)
          "--utc-offset wants +HH:MM or -HH:MM, not '+18:01'"},
         {{"--mgdl", "A.DAT"}, "--mgdl and --mmol go with --summary"},
         {{"--summary", "--mgdl", "--mmol", "A.DAT"}, "choose one of --mgdl and --mmol"},
+        {{"--csv=1", "A.DAT"}, "option '--csv' takes no value" + see},
+        {{"--m", "A.DAT"}, "option '--m' is ambiguous (--mgdl, --mmol)" + see},
+        {{"-o", "", "A.DAT"}, "option '-o' needs a file name" + see},
     };
     for (auto &c : cases) {
         std::string line;
@@ -83,8 +87,8 @@ TEST_F(ExportCli, FilesThatAreNoRegularFilesAreRefusedAtOnce)
     ExportRun r = run({"DIR.DAT", "PIPE.DAT", "GOOD.DAT"});
     EXPECT_EQ(r.status, EXIT_BAD_FILE);
     EXPECT_EQ(r.notes, (std::vector<std::string>{
-        "glymark-export: DIR.DAT: not a data file: not a regular file",
-        "glymark-export: PIPE.DAT: not a data file: not a regular file"}));
+        "glymark-export: DIR.DAT: cannot read: a directory",
+        "glymark-export: PIPE.DAT: cannot read: not a regular file"}));
     EXPECT_EQ(lines(r.text, "\r\n").size(), 2u);    // the good file is still written
 }
 
@@ -124,10 +128,31 @@ TEST_F(ExportCli, OutputThatCannotBeWrittenSaysWhyAndLeavesNothing)
     mkdir("adir", 0755);
     std::string err;
     EXPECT_EQ(write_output("adir", "x", &err), -1);
-    EXPECT_EQ(err, "adir: not a regular file (use - for standard output)");
+    EXPECT_EQ(err, "adir: a directory");
     EXPECT_EQ(write_output("nodir/out.csv", "x", &err), -1);
     EXPECT_EQ(err, "nodir/out.csv: No such file or directory");
-    EXPECT_EQ(entries(), std::vector<std::string>{"adir"});
+    ASSERT_EQ(symlink("nothere.csv", "dangling.csv"), 0);
+    EXPECT_EQ(write_output("dangling.csv", "x", &err), -1);
+    EXPECT_EQ(err, "dangling.csv: a symbolic link to nothing that exists");
+    EXPECT_EQ(write_output("/proc/version", "x", &err), -1);
+    EXPECT_EQ(err, "/proc/version: cannot create a file in /proc: No such file or directory");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"adir", "dangling.csv"}));
+}
+
+TEST_F(ExportCli, OutputToADeviceOrAPipeIsWrittenAsItIs)
+{
+    std::string err;
+    EXPECT_EQ(write_output("/dev/null", "thrown away", &err), 0) << err;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string through = "/proc/self/fd/" + std::to_string(fds[1]);   // as /dev/stdout is
+    EXPECT_EQ(write_output(through.c_str(), "via pipe", &err), 0) << err;
+    close(fds[1]);
+    char buf[16] = {};
+    EXPECT_EQ(read(fds[0], buf, sizeof buf), 8);
+    EXPECT_STREQ(buf, "via pipe");
+    close(fds[0]);
+    EXPECT_TRUE(entries().empty());
 }
 
 }  // namespace

@@ -221,6 +221,18 @@ TEST_F(ExportFormats, FilesThatAreNoDataFilesGiveNothingAndStatusOne)
     EXPECT_EQ(run({"--json", "X.DAT"}).text, "{\n  \"files\": [],\n  \"readings\": []\n}\n");
 }
 
+// A value no meter writes but a hand-edited file can hold: still a number in JSON.
+TEST_F(ExportFormats, ANegativeMmolValueKeepsItsSignBeforeThePoint)
+{
+    data_file("E.DAT", HdrSpec{.mmol = true, .date = "19/05/93", .day_first = true,
+                               .clock12 = false},
+              {make_record("19/05/93", "18:31:00", "  ", " -1.5")});
+    ExportRun r = run({"E.DAT"});
+    ASSERT_EQ(lines(r.text, "\r\n").size(), 2u);
+    EXPECT_EQ(lines(r.text, "\r\n")[1].substr(0, 33), "1993-05-19T18:31:00,WED,-1.5,fals");
+    EXPECT_NE(run({"--json", "E.DAT"}).text.find("\"value\": -1.5,"), std::string::npos);
+}
+
 TEST_F(ExportFormats, AFullFileOf250RecordsLoadsWhole)
 {
     std::vector<std::string> recs;

@@ -98,6 +98,18 @@ TEST_F(ExportNightscout, OffsetsAndTheLocalTimeZone)
     }
 }
 
+// 2000-04-02 02:30 did not happen where the clocks went from 02:00 to 03:00 that night:
+// the instant sent and the time written are one and the same, 03:30 summer time.
+TEST_F(ExportNightscout, ATimeSkippedBySummerTimeIsOneInstant)
+{
+    data_file("MG.DAT", HdrSpec{}, {make_record("04/02/00", "02:30:00", "AM", " 120")});
+    setenv("TZ", "EST5EDT,M4.1.0,M10.5.0", 1);
+    tzset();
+    ExportRun r = run({"--nightscout", "MG.DAT"});
+    EXPECT_NE(r.text.find("\"date\": 954660600000, \"dateString\": \"2000-04-02T03:30:00-04:00\""),
+              std::string::npos) << r.text;
+}
+
 TEST_F(ExportNightscout, NoReadingsGiveAnEmptyArray)
 {
     data_file("E.DAT", HdrSpec{}, {});

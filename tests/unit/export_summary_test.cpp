@@ -142,12 +142,39 @@ TEST_F(ExportSummary, HiCountsAsTheProgramCountsItOneBlockPerPatientAndMeter)
 TEST_F(ExportSummary, NothingToSummarise)
 {
     data_file("F.DAT", HdrSpec{}, {make_record("05/01/93", "08:00:00", "AM", " 100", "CHK")});
-    ExportRun r = run({"--summary", "--from", "1993-01-01", "F.DAT"});
-    EXPECT_EQ(r.status, EXIT_DONE);
-    EXPECT_EQ(r.text, "GLYMARK readings summary\n"
-                      "Dates asked:    1993-01-01 to the last\n"
-                      "\n"
-                      "No readings to summarise (1 flagged left out).\n");
+    // The same file twice: its flagged reading is one reading, counted once.
+    for (auto args : {std::vector<const char *>{"--summary", "--from", "1993-01-01", "F.DAT"},
+                      std::vector<const char *>{"--summary", "--from", "1993-01-01", "F.DAT",
+                                                "F.DAT"}}) {
+        SCOPED_TRACE(args.size());
+        ExportRun r = run(args);
+        EXPECT_EQ(r.status, EXIT_DONE);
+        EXPECT_EQ(r.text, "GLYMARK readings summary\n"
+                          "Dates asked:    1993-01-01 to the last\n"
+                          "\n"
+                          "No readings to summarise (1 flagged left out).\n");
+    }
+}
+
+TEST_F(ExportSummary, OverlappingFilesCountTheirFlaggedReadingsOnce)
+{
+    std::vector<std::string> recs = {make_record("05/02/93", "08:00:00", "AM", " 100", "CHK"),
+                                     make_record("05/01/93", "08:00:00", "AM", " 120")};
+    data_file("A.DAT", HdrSpec{}, recs);
+    recs.insert(recs.begin(), make_record("05/03/93", "08:00:00", "AM", " 130", "CON"));
+    data_file("B.DAT", HdrSpec{}, recs);        // A appended to: one new reading, flagged
+    ExportRun r = run({"--summary", "A.DAT", "B.DAT"});
+    EXPECT_TRUE(has_line(r.text, "Flagged:        2 left out (CHK, CON, INV)")) << r.text;
+    EXPECT_EQ(row(r.text, "All day")[0], "1");
+}
+
+TEST_F(ExportSummary, ReadingsWithoutANumberLeaveEveryRowEmpty)
+{
+    data_file("N.DAT", HdrSpec{}, {make_record("05/01/93", "08:00:00", "AM", " ABC")});
+    ExportRun r = run({"--summary", "N.DAT"});
+    EXPECT_TRUE(has_line(r.text, "No number:      1 left out"));
+    EXPECT_EQ(row(r.text, "All day"), (Words{"0", "no", "readings"}));
+    EXPECT_EQ(row(r.text, "Morning 06-12"), (Words{"0", "no", "readings"}));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ const char *usage_text(void)
 {
     return "Usage: glymark-export [--csv | --json | --nightscout | --summary]\n"
            "                      [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--include-flagged]\n"
-           "                      [-o FILE] FILE.DAT...\n"
+           "                      [--utc-offset +HH:MM] [--mgdl | --mmol] [-o FILE]\n"
+           "                      FILE.DAT...\n"
            "Writes the readings of GLYMARK data files, merged into one time-ordered list\n"
            "without duplicates, to standard output or to FILE.\n"
            "\n"
@@ -79,6 +80,35 @@ static std::string option_named(char **argv)
     return arg.substr(0, arg.find('='));
 }
 
+// Why getopt_long refused the option just read: a long option given a value it takes
+// none of, an abbreviation of several, or one it does not know.
+static std::string refused_option(char **argv, const option *longs)
+{
+    std::string name = option_named(argv);
+    if (name.rfind("--", 0) != 0)
+        return "unknown option '" + name + "'";
+    std::string word = name.substr(2);
+    std::vector<std::string> fits;
+    for (const option *l = longs; l->name; l++) {
+        if (strncmp(l->name, word.c_str(), word.size()) != 0)
+            continue;
+        if (strlen(l->name) == word.size()) {       // the whole name: that one alone
+            fits.assign(1, l->name);
+            break;
+        }
+        fits.push_back(l->name);
+    }
+    if (fits.size() > 1) {
+        std::string all;
+        for (const std::string &f : fits)
+            all += (all.empty() ? "--" : ", --") + f;
+        return "option '" + name + "' is ambiguous (" + all + ")";
+    }
+    if (fits.size() == 1 && strchr(argv[optind - 1], '='))
+        return "option '--" + fits[0] + "' takes no value";
+    return "unknown option '" + name + "'";
+}
+
 int parse_args(int argc, char **argv, export_opts *o, std::string *err)
 {
     enum { CSV = 256, JSON, NIGHTSCOUT, SUMMARY, FROM, TO, FLAGGED, OFFSET, MGDL, MMOL };
@@ -143,6 +173,10 @@ int parse_args(int argc, char **argv, export_opts *o, std::string *err)
             break;
         }
         case 'o':
+            if (!optarg[0]) {
+                *err = "option '-o' needs a file name" + see;
+                return EXIT_USAGE;
+            }
             o->out_path = optarg;
             break;
         case 'h':
@@ -155,7 +189,7 @@ int parse_args(int argc, char **argv, export_opts *o, std::string *err)
             *err = "option '" + option_named(argv) + "' needs a value" + see;
             return EXIT_USAGE;
         default:
-            *err = "unknown option '" + option_named(argv) + "'" + see;
+            *err = refused_option(argv, longs) + see;
             return EXIT_USAGE;
         }
     }

@@ -78,10 +78,11 @@ const char *version_text(void);
 // rest of the file's readings are kept. Sets rec_time (time tags).
 void read_dat(const char *path, export_data *d);
 
-// Keeps the readings within o's dates and, without --include-flagged, those that count
-// (counting the flagged ones left out per file), then orders them in time, oldest
-// first, and drops each reading with the date, time and value of one before it (the
-// first file given keeps its own). Sets no global.
+// Keeps the readings within o's dates, orders them in time, oldest first, and drops
+// each reading with the date, time and value of one before it (the first file given
+// keeps its own, but a copy that counts wins over a flagged one); then, without
+// --include-flagged, leaves out the flagged ones, counting them per file. Sets no
+// global.
 void select_readings(const export_opts &o, export_data *d);
 
 // The texts of the four formats. to_nightscout notes the HI readings it leaves out.

@@ -15,7 +15,8 @@ std::string value_text(const reading &r, bool mmol)
     if (!mmol)
         return std::to_string(r.value);
     // Tenths written by hand: no locale's decimal point.
-    return std::to_string(r.value / 10) + "." + std::to_string(r.value % 10);
+    int t = r.value < 0 ? -r.value : r.value;
+    return (r.value < 0 ? "-" : "") + std::to_string(t / 10) + "." + std::to_string(t % 10);
 }
 
 int mmol_tenths_to_mg(int tenths)

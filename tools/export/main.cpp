@@ -25,9 +25,14 @@ int main(int argc, char **argv)
     select_readings(opts, &data);
     std::string text = make_text(opts, &data);
 
-    // Say what could not be taken, then write what could.
+    // Say what could not be taken, then write what could. When not one file could be
+    // read there is nothing to write: an -o file keeps what it held.
     for (const std::string &note : data.notes)
         fprintf(stderr, "%s\n", note.c_str());
+    if (data.files.empty()) {
+        fprintf(stderr, "%s: no data file could be read; nothing written\n", PROG);
+        return EXIT_BAD_FILE;
+    }
     if (write_output(opts.out_path, text, &err) != 0) {
         fprintf(stderr, "%s: %s\n", PROG, err.c_str());
         return EXIT_BAD_FILE;

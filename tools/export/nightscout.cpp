@@ -6,10 +6,14 @@
 #include "fields.h"
 
 // Seconds since the epoch of a key and the offset from UTC (minutes) used: the given one,
-// or the local time zone's at that time.
-static long long epoch_of(const export_opts &o, const char *key, int *offset)
+// or the local time zone's at that time. iso: the local time the instant is written as
+// (the key's own, except for a time that the change to summer time skipped, which
+// becomes the one the zone gives that instant).
+static long long epoch_of(const export_opts &o, const char *key, int *offset,
+                          std::string *iso)
 {
     key_parts p = parts_of(key);
+    *iso = iso_time(key);
     if (o.utc_offset_set) {
         *offset = o.utc_offset;
         return (long long)days_from_civil(p.y, p.mo, p.d) * 86400 + p.h * 3600 + p.mi * 60 +
@@ -25,6 +29,12 @@ static long long epoch_of(const export_opts &o, const char *key, int *offset)
     tm.tm_isdst = -1;                   // the zone's rules decide summer time
     time_t t = mktime(&tm);
     *offset = (int)(tm.tm_gmtoff / 60);
+    if (tm.tm_hour != p.h || tm.tm_min != p.mi || tm.tm_mday != p.d) {
+        char s[64];
+        snprintf(s, sizeof s, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900,
+                 tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+        *iso = s;
+    }
     return (long long)t;
 }
 
@@ -48,8 +58,9 @@ std::string to_nightscout(const export_opts &o, export_data *d)
         const dat_file &f = d->files[(size_t)r.file];
         int mg = f.mmol ? mmol_tenths_to_mg(r.value) : r.value;
         int offset;
-        long long t = epoch_of(o, r.key, &offset);
-        std::string iso = iso_time(r.key) + offset_text(offset);
+        std::string iso;
+        long long t = epoch_of(o, r.key, &offset, &iso);
+        iso += offset_text(offset);
         entries.push_back("{\"type\": \"mbg\", \"mbg\": " + std::to_string(mg) +
                           ", \"date\": " + std::to_string(t * 1000) +
                           ", \"dateString\": " + json_string(iso) +

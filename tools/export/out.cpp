@@ -37,25 +37,51 @@ int write_output(const char *path, const std::string &text, std::string *err)
     }
     // A link is followed, so the file it names is replaced and the link stays.
     std::string target = path;
-    char *real = realpath(path, nullptr);
     struct stat st;
-    bool exists = lstat(path, &st) == 0;
-    if (exists && S_ISLNK(st.st_mode) && real) {
-        target = real;
-        exists = stat(real, &st) == 0;
-    }
-    free(real);
-    if (exists && !S_ISREG(st.st_mode)) {
-        *err = std::string(path) + ": not a regular file (use - for standard output)";
+    bool exists = stat(path, &st) == 0;
+    struct stat lst;
+    if (!exists && lstat(path, &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        *err = std::string(path) + ": a symbolic link to nothing that exists";
         return -1;
+    }
+    if (exists && S_ISDIR(st.st_mode)) {
+        *err = std::string(path) + ": a directory";
+        return -1;
+    }
+    if (exists && S_ISREG(st.st_mode)) {
+        char *real = realpath(path, nullptr);
+        if (real) {
+            target = real;
+            free(real);
+        }
+    }
+    // A device or a pipe (/dev/null, /dev/stdout) has nothing to replace: written to
+    // as it is.
+    if (exists && !S_ISREG(st.st_mode)) {
+        int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return fail(err, std::string(path));
+        int r = write_all(fd, text);
+        int e = errno;
+        if (close(fd) != 0 && r == 0)
+            r = -1, e = errno;
+        errno = e;
+        return r == 0 ? 0 : fail(err, std::string(path));
     }
 
     std::string dir_buf = target, base_buf = target;
     std::string dir = dirname(dir_buf.data()), base = basename(base_buf.data());
     std::string tmp = dir + "/." + base + ".XXXXXX";
     int fd = mkstemp(tmp.data());
-    if (fd < 0)
-        return fail(err, std::string(path));
+    if (fd < 0) {
+        // The new file is made beside the old one: say so where the directory is there.
+        int e = errno;
+        struct stat dst;
+        bool dir_there = stat(dir.c_str(), &dst) == 0;
+        errno = e;
+        return fail(err, dir_there ? std::string(path) + ": cannot create a file in " + dir
+                                   : std::string(path));
+    }
     // The mode of the file replaced, or what a new file gets under the umask.
     mode_t mask = umask(0);
     umask(mask);

@@ -49,9 +49,15 @@ static long load_file(const char *path, export_data *d)
         return -1;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
+        note(d, path, std::string("cannot read: ") + strerror(errno));
         close(fd);
-        note(d, path, "not a data file: not a regular file");
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        note(d, path, S_ISDIR(st.st_mode) ? "cannot read: a directory"
+                                          : "cannot read: not a regular file");
         return -1;
     }
     long n = read_all(fd, file_text, sizeof file_text);

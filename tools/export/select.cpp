@@ -25,10 +25,6 @@ void select_readings(const export_opts &o, export_data *d)
         // Keys compare as time tags do, by plain string comparison, their century first.
         if ((o.from[0] && strcmp(r.key, o.from) < 0) || (o.to[0] && strcmp(r.key, o.to) > 0))
             continue;
-        if (r.flagged && !o.include_flagged) {
-            d->files[(size_t)r.file].flagged_out++;
-            continue;
-        }
         kept.push_back(r);
     }
     // Readings of the same second: in the order of the files as given, and within a file
@@ -45,9 +41,25 @@ void select_readings(const export_opts &o, export_data *d)
         if (!d->readings.empty() && strcmp(d->readings.back().key, r.key) != 0)
             same_from = d->readings.size();
         bool twin = false;
-        for (size_t i = same_from; i < d->readings.size() && !twin; i++)
+        for (size_t i = same_from; i < d->readings.size() && !twin; i++) {
             twin = value_id(*d, d->readings[i]) == value_id(*d, r);
+            // A flagged twin does not hide a copy of the reading that counts.
+            if (twin && !o.include_flagged && d->readings[i].flagged && !r.flagged)
+                d->readings[i] = r;
+        }
         if (!twin)
             d->readings.push_back(r);
     }
+    // The flag rule after the duplicates are gone, so that a flagged reading that two
+    // files hold is counted once, for the file that keeps it.
+    if (o.include_flagged)
+        return;
+    size_t n = 0;
+    for (const reading &r : d->readings) {
+        if (r.flagged)
+            d->files[(size_t)r.file].flagged_out++;
+        else
+            d->readings[n++] = r;
+    }
+    d->readings.resize(n);
 }

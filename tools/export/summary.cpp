@@ -174,17 +174,18 @@ std::string block_text(const export_opts &o, const export_data &d, const block &
                                                           "181-250", ">250"})
         head.push_back(r);
     out += row("", head);
-    figures whole = figures_of(all, mmol);
-    out += row("All day", whole.cols);
-    static const char *const names[4] = {"Night 00-06", "Morning 06-12", "Afternoon 12-18",
-                                         "Evening 18-24"};
-    for (int i = 0; i < 4; i++) {
-        figures g = figures_of(part[i], mmol);
-        std::string line = row(names[i], g.n ? g.cols : std::vector<std::string>{"0"});
+    auto line_of = [](const char *label, const figures &g) {
+        std::string line = row(label, g.n ? g.cols : std::vector<std::string>{"0"});
         if (g.n == 0)
             line.insert(line.size() - 1, "  no readings");
-        out += line;
-    }
+        return line;
+    };
+    figures whole = figures_of(all, mmol);
+    out += line_of("All day", whole);
+    static const char *const names[4] = {"Night 00-06", "Morning 06-12", "Afternoon 12-18",
+                                         "Evening 18-24"};
+    for (int i = 0; i < 4; i++)
+        out += line_of(names[i], figures_of(part[i], mmol));
     if (whole.n > 0) {
         double mean_mg = mmol ? whole.mean * MG_PER_MMOL : whole.mean;
         out += "\nEstimated A1c:  " + fmt("%.1f", (mean_mg + 46.7) / 28.7) +
