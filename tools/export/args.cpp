@@ -29,8 +29,9 @@ const char *usage_text(void)
            "  -h, --help          show this help and exit\n"
            "  -V, --version       show the version and exit\n"
            "\n"
-           "Exit status: 0 done; 1 a file could not be read in full (the rest is written)\n"
-           "or the output could not be written; 2 bad usage.\n";
+           "Exit status: 0 done; 1 a file could not be read in full (the rest is written;\n"
+           "nothing is when no file could be read) or the output could not be written;\n"
+           "2 bad usage.\n";
 }
 
 const char *version_text(void)
