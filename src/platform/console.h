@@ -24,6 +24,12 @@ struct ConsoleOps {
 extern const ConsoleOps *console;   // never null: a do-nothing console until one is set
 void console_use(const ConsoleOps *ops);
 
+// While on, the terminal takes a key sequence it has not seen finished (a lone Escape
+// still within its timeout) as finished at once. Keys typed while the program was busy
+// are read only when it looks, so their time says nothing of when they were typed;
+// the kit turns this on to throw typed-ahead keys away whole (kbflush).
+void console_settle_input(bool on);
+
 // The real terminal. term_start: false when stdin/stdout is not a terminal or one that
 // cannot place the cursor; term_start_error then says why in one line.
 // term_stop restores the terminal exactly; it is also run at exit and on fatal signals.

@@ -97,6 +97,9 @@ void strror(char *str, int count);
 // Keyboard (BIOS codes). kbready never blocks; getkey blocks in the console's poll.
 int      kbready(void);
 uint16_t getkey(void);
+// Throws away every key typed so far, an Escape the terminal has not yet settled too;
+// mouse reports still move the pointer and buttons.
+void     kbflush(void);
 // Blocks until a key or a mouse report is waiting, or timeout_ms passes (-1: no limit).
 void     kbwait(int timeout_ms);
 

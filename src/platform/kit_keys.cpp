@@ -83,11 +83,18 @@ void kbwait(int timeout_ms)
     }
 }
 
+void kbflush(void)
+{
+    console_settle_input(true);
+    while (kbready()) pop_key();
+    console_settle_input(false);
+}
+
 int waitkey(void)
 {
-    while (kbready()) pop_key();
+    kbflush();
     uint16_t k = kit_readkey(nullptr);
-    while (kbready()) pop_key();
+    kbflush();
     return k & 0xFF;
 }
 

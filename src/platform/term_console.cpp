@@ -343,6 +343,8 @@ uint64_t now_ms()
     _exit(0);
 }
 
+bool settle_now = false;                 // console_settle_input
+
 bool term_poll_event(ConEvent *ev, int timeout_ms)
 {
     if (!active) return false;
@@ -359,7 +361,7 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
             r = keydec_next(&dec, ev, false);
             // A sequence cut short: settled once no byte came for the Escape timeout,
             // counted from its last byte, so polls without a wait settle it alike.
-            if (r == KD_NEED_MORE && now_ms() - last_byte_ms >= KEYDEC_ESC_MS)
+            if (r == KD_NEED_MORE && (settle_now || now_ms() - last_byte_ms >= KEYDEC_ESC_MS))
                 r = keydec_next(&dec, ev, true);
             if (r == KD_EVENT) return true;
         }
@@ -406,8 +408,10 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
             }
         }
         if (last) {
-            if (!too_small && keydec_next(&dec, ev, false) == KD_EVENT) return true;
-            return false;
+            if (too_small) return false;
+            KeyDecResult end = keydec_next(&dec, ev, false);
+            if (end == KD_NEED_MORE && settle_now) end = keydec_next(&dec, ev, true);
+            return end == KD_EVENT;
         }
     }
 }
@@ -442,6 +446,11 @@ bool terminal_has_decscusr()
 void stop_at_exit() { term_stop(); }
 
 }   // namespace
+
+void console_settle_input(bool on)
+{
+    settle_now = on;
+}
 
 bool term_active(void) { return active; }
 

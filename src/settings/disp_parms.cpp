@@ -80,7 +80,7 @@ static int settings_menu(int menu_tag1)
         if (f.item) wmenudef(f.row, f.col, ATTR_SCREEN, f.item, f.key, ATTR_HOT, nullptr);
     say(MSG_ROW, "Select setting to modify");
     say(HINT_ROW, "or Escape to exit");
-    while (kbready()) getkey();          // keys typed during an update are not choices
+    kbflush();                           // keys typed during an update are not choices
     _kbloop = idle_clock;
     menu_tag1 = wmenuget(ATTR_BAR, menu_tag1, 0);
     _kbloop = nullptr;

@@ -37,8 +37,7 @@ int crit_error(int error_code, int dev_error)
     wcenters(1, ATTR_ERROR, crit_message(error_code & 0xFF));
     wcenters(3, ATTR_ERROR, "Hit any key to retry,");
     wcenters(4, ATTR_ERROR, "or Escape to cancel operation");
-    while (kbready())                           // the keyboard only, not the mouse
-        getkey();
+    kbflush();                                  // the keyboard only, not the mouse
     uint16_t key = getkey();
     wclose();
     return (key & 0xFF) == 0x1B ? 0 : 1;

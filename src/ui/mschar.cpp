@@ -6,7 +6,7 @@
 unsigned char mschar(void)
 {
     // Keys typed before the call do not count.
-    while (kbready()) getkey();
+    kbflush();
     if (_mouse) {
         int b, x, y;
         msstatus(&b, &x, &y);     // and neither do clicks made before it

@@ -22,121 +22,26 @@
 #include "platform/graphics_adapt.h"
 #include "platform/graphics_display.h"
 #include "platform/kit.h"
+#include "pty_run.h"
 
 namespace {
 
 const std::string XTERM_VT340 = "\033[?2;0;800;500S\033[?63;1;2;4;6;9;15;16;22;28c";
-
-struct PtyRun {
-    std::string out;                   // all the program sent to the terminal
-    std::string report;                // what the program told the test
-    int status = -1;
-};
-
-int report_fd = -1;
-void report(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void report(const char *fmt, ...)
-{
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    if (write(report_fd, buf, (size_t)n) < 0) _exit(3);
-}
-
-// Runs `program` on a new 80 x 25 pseudo-terminal of 800 x 500 pixels. The terminal's
-// side answers the n-th "ESC [ c" it sees with answers[n], and types `keys` once the
-// program reports "KEY?". Gives up after five seconds.
-PtyRun run_on_pty(const std::vector<std::pair<const char *, const char *>> &env,
-                  const std::vector<std::string> &answers, const std::string &keys,
-                  const std::function<void()> &program)
-{
-    PtyRun run;
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return run;
-    struct winsize ws = { 25, 80, 800, 500 };
-    int master;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid < 0) return run;
-    if (pid == 0) {
-        close(pipefd[0]);
-        report_fd = pipefd[1];
-        setenv("TERM", "xterm", 1);
-        unsetenv("TMUX");
-        unsetenv("DISPLAY");
-        unsetenv("GLYMARK_GRAPHICS");
-        for (auto &e : env) setenv(e.first, e.second, 1);
-        // Answers come at once, however busy the machine: only a terminal that does not
-        // answer waits the whole time, so it gets the program's own.
-        for (const std::string &a : answers)
-            if (gr_count_da(a.data(), (int)a.size()) > 0) gr_answer_ms = 3000;
-        if (!term_start()) _exit(2);
-        videoinit();
-        program();
-        term_stop();
-        _exit(0);
-    }
-    close(pipefd[1]);
-    size_t answered = 0, looked = 0;
-    bool typed = false, pipe_open = true;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (pipe_open && std::chrono::steady_clock::now() < end) {
-        struct pollfd fds[2] = { { master, POLLIN, 0 }, { pipefd[0], POLLIN, 0 } };
-        if (poll(fds, 2, 100) < 0) break;
-        char buf[65536];
-        if (fds[0].revents & POLLIN) {
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n > 0) run.out.append(buf, (size_t)n);
-        }
-        if (fds[1].revents & (POLLIN | POLLHUP)) {
-            ssize_t n = read(pipefd[0], buf, sizeof buf);
-            if (n > 0) run.report.append(buf, (size_t)n);
-            else pipe_open = false;
-        }
-        size_t at;
-        while ((at = run.out.find("\033[c", looked)) != std::string::npos) {
-            looked = at + 3;
-            if (answered < answers.size()) {
-                const std::string &a = answers[answered++];
-                if (write(master, a.data(), a.size()) < 0) break;
-            }
-        }
-        if (!typed && run.report.find("KEY?") != std::string::npos) {
-            typed = true;
-            if (write(master, keys.data(), keys.size()) < 0) break;
-        }
-    }
-    // What is still on its way, then the program's end.
-    for (;;) {
-        struct pollfd fd = { master, POLLIN, 0 };
-        char buf[65536];
-        if (poll(&fd, 1, 50) <= 0) break;
-        ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) break;
-        run.out.append(buf, (size_t)n);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &run.status, 0);
-    close(master);
-    close(pipefd[0]);
-    return run;
-}
 
 // The program side: detection, then the keys that came.
 void probe_then_keys()
 {
     GrProbe p;
     gr_probe(&p);
-    report("da=%d sixel=%d kitty=%d geo=%dx%d passed=%d/%d;", p.direct.da, p.direct.sixel,
+    pty_report("da=%d sixel=%d kitty=%d geo=%dx%d passed=%d/%d;", p.direct.da, p.direct.sixel,
            p.direct.kitty, p.direct.geo_w, p.direct.geo_h, p.passed.da, p.passed.sixel);
-    report("KEY?");
+    pty_report("KEY?");
     std::string keys;
     // Two keys are typed: one amid the answers, one now; nothing else may come.
     for (int i = 0; i < 2; i++) keys += (char)(getkey() & 0xFF);
     kbwait(150);
     while (kbready()) keys += '+';
-    report("keys=%s;", keys.c_str());
+    pty_report("keys=%s;", keys.c_str());
 }
 
 TEST(GraphicsTerm, AnswersNeverReachTheKeys)
@@ -174,16 +79,16 @@ void show_graph()
 {
     int w, h;
     int rc = gr_display_open(&w, &h);
-    report("open=%d %dx%d;", rc, w, h);
+    pty_report("open=%d %dx%d;", rc, w, h);
     if (rc <= 0) return;
     std::vector<unsigned char> frame((size_t)w * h, 0);
     for (int x = 0; x < w; x++) frame[(size_t)(h / 2) * w + x] = 1;
     gr_display_frame(frame.data(), w, h);
     console->flush();
     console->flush();                   // unchanged: not sent again
-    report("shown;");
+    pty_report("shown;");
     gr_display_close();
-    report("closed;");
+    pty_report("closed;");
 }
 
 size_t count(const std::string &s, const std::string &what)
