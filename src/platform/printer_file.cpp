@@ -15,11 +15,23 @@ static void open_file(void)
 
 // A file that cannot be opened (no such directory, no permission) or written (disk
 // full) is an I/O error; opening is tried again at every read, so a retry can succeed.
+// What was put goes out at the next read, so that a failed write is seen before the
+// next character, as a printer's fault would be, not only when the printout ends. A
+// reader that takes nothing (a FIFO's) makes it busy once the buffer is full: a
+// time-out, which the wait for the printer reports; no character is dropped.
 static unsigned char file_status(void)
 {
     if (out.fd < 0)
         open_file();
-    return out.fd < 0 || out.failed ? PRN_IOERR : PRN_READY;
+    if (out.fd < 0)
+        return PRN_IOERR;
+    if (out.len > 0)
+        out_drain(&out, 0);
+    if (out.failed)
+        return PRN_IOERR;
+    if (out.len == PRN_OUT_CAP)
+        return (unsigned char)((PRN_READY | PRN_TIMEOUT) & ~PRN_NOTBUSY);
+    return PRN_READY;
 }
 
 static unsigned char file_init(void)
@@ -33,7 +45,7 @@ static unsigned char file_init(void)
 static unsigned char file_put(int ch)
 {
     out_put(&out, (unsigned char)ch);
-    return out.fd < 0 || out.failed ? PRN_IOERR : PRN_READY;
+    return file_status();
 }
 
 static void file_finish(void)

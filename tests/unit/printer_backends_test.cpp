@@ -100,6 +100,47 @@ TEST_F(Backends, AFifoThatNobodyReadsIsAnIoErrorNotAHang)
     printer->finish();
 }
 
+// A file that takes no more (a full disk): the next character's status read says so,
+// however short the printout, not only its end.
+TEST_F(Backends, AFailedWriteIsAnIoErrorAtTheNextCharacter)
+{
+    printer_choose("file:/dev/full");
+    EXPECT_EQ(printer->init(), PRN_READY);
+    printer->put('a');
+    EXPECT_EQ(printer->status() & PRN_FAULT, PRN_IOERR);
+    printer->finish();
+}
+
+// A FIFO whose reader stops taking: busy (a time-out) once the pipe and our buffer are
+// full, and every byte put arrives when it reads again.
+TEST_F(Backends, AReaderThatStallsMakesItBusyAndLosesNothing)
+{
+    auto fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int rd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(rd, 0);
+    printer_choose(("file:" + fifo.string()).c_str());
+    ASSERT_EQ(printer->init(), PRN_READY);
+    std::string sent;
+    for (int i = 0; i < 1 << 20 && (printer->status() & PRN_FAULT) == 0; i++) {
+        char c = (char)('a' + i % 26);
+        printer->put(c);
+        sent += c;
+    }
+    EXPECT_EQ(printer->status() & PRN_FAULT, PRN_TIMEOUT);
+    EXPECT_LT(sent.size(), (size_t)1 << 20);
+    std::string got;
+    char buf[65536];
+    for (int tries = 0; tries < 1000 && got.size() < sent.size(); tries++) {
+        ssize_t n = read(rd, buf, sizeof buf);
+        if (n > 0) got.append(buf, (size_t)n);
+        printer->status();                       // it writes again as room comes
+    }
+    EXPECT_EQ(got, sent);
+    printer->finish();
+    close(rd);
+}
+
 TEST_F(Backends, APrintoutToAFileThroughTheDialog)
 {
     std::string hdr = make_header(HdrSpec{});
