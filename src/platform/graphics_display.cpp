@@ -6,6 +6,7 @@
 // also blocks on the X connection, so a key in either place ends it.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -137,13 +138,16 @@ bool gfx_poll(ConEvent *ev, int timeout_ms)
 
 void gfx_bell() { inner->bell(); }
 
-// A path the graph can be written to; made now, so a failure is told at once.
+// A path the graph can be written to: a regular file, made now, so a failure is told
+// at once. Opened without waiting, so a FIFO put there cannot hang the plot.
 bool png_path_ok(const char *path)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    struct stat st;
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     close(fd);
-    return true;
+    return regular;
 }
 
 }   // namespace
@@ -182,6 +186,15 @@ int gr_display_open(int *w, int *h)
         free_buffers();
         gr_x11_close();
         return grNoLoadMem;
+    }
+    // A file that takes no picture (a full disk, a file of the kernel's) fails here,
+    // where its box can still say so, not silently when the graph is done.
+    if (a == GR_PNG) {
+        memset(last, 0, n);
+        if (!gr_png_write(png_path, last, mode_w, mode_h)) {
+            free_buffers();
+            return grError;
+        }
     }
     adapter = a;
     frame = nullptr;

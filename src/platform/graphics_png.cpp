@@ -1,6 +1,10 @@
 // The finished graph written to a PNG file: 8-bit palette, black background, white ink.
 #include <png.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstdio>
 
@@ -8,8 +12,15 @@
 
 bool gr_png_write(const char *path, const unsigned char *pix, int w, int h)
 {
-    FILE *f = fopen(path, "wb");
-    if (!f) return false;
+    // A regular file only, opened without waiting: a FIFO put in its place cannot hang.
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat st;
+    FILE *f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        close(fd);
+        return false;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -116,6 +117,15 @@ TEST_F(GraphicsDisplay, FailuresOfTheForcedAdapters)
     EXPECT_EQ(gr_display_open(&w, &h), grNotDetected);
     force("png:/nonexistent-dir/graph.png");
     EXPECT_EQ(gr_display_open(&w, &h), grError);
+    // No regular file, or one that takes no picture: refused at once, never waited on.
+    std::string fifo = path + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (std::string target : {fifo, std::string("/dev/full"), std::string("/proc/version")}) {
+        SCOPED_TRACE(target);
+        force("png:" + target);
+        EXPECT_EQ(gr_display_open(&w, &h), grError);
+    }
+    unlink(fifo.c_str());
     unsetenv("GLYMARK_GRAPHICS");          // detection finds nothing here
     EXPECT_EQ(gr_display_open(&w, &h), grNotDetected);
     EXPECT_EQ(console, before);            // a failure leaves the console as it was
