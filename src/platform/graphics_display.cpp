@@ -109,6 +109,18 @@ void gfx_flush()
 {
     // A picture of its own (a file, a window) leaves the text screen showing.
     if (adapter == GR_PNG || adapter == GR_X11) inner->flush();
+    // A window made too small shows the notice, as the text screen does, while keys
+    // are held; the picture comes back (sent anew) once the size is right again.
+    if ((adapter == GR_SIXEL || adapter == GR_KITTY) && term_too_small()) {
+        if (adapter == GR_KITTY && shown) {
+            GrOut o = term_out();
+            gr_kitty_delete(GR_KITTY_ID, &o);
+            out_flush();
+        }
+        shown = false;
+        inner->flush();
+        return;
+    }
     show_frame();
 }
 

@@ -520,6 +520,8 @@ void term_watch_fd(int fd) { watch_fd = fd; }
 
 unsigned term_resizes(void) { return resizes; }
 
+bool term_too_small(void) { return active && too_small; }
+
 void term_at_quit(void (*fn)(bool hang_up))
 {
     quit_note = fn;

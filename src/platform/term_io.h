@@ -33,3 +33,5 @@ void term_watch_fd(int fd);
 
 // Counts the window's size changes: a picture on the screen must be sent again.
 unsigned term_resizes(void);
+// The window is below 80 x 25: the flush shows the notice and keys are held.
+bool term_too_small(void);

@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +135,34 @@ TEST(GraphicsTerm, SixelThroughTmuxWrapped)
     size_t pic = r.out.find("\033[H\033Ptmux;\033\033P");
     ASSERT_NE(pic, std::string::npos);
     EXPECT_NE(r.out.find("q\"1;1;800;480", pic), std::string::npos);
+}
+
+// The program side: a graph shown, the window made too small, then right again.
+void shrink_during_graph()
+{
+    int w, h;
+    if (gr_display_open(&w, &h) <= 0) return;
+    std::vector<unsigned char> frame((size_t)w * h, 0);
+    gr_display_frame(frame.data(), w, h);
+    console->flush();
+    pty_report("shown;");
+    for (unsigned short rows : { (unsigned short)10, (unsigned short)25 }) {
+        struct winsize ws = { rows, (unsigned short)(rows == 10 ? 40 : 80), 800, 500 };
+        ioctl(STDIN_FILENO, TIOCSWINSZ, &ws);   // the kernel tells us by SIGWINCH
+        kbwait(200);                            // the wait takes the resize in
+        pty_report("rows=%d;", rows);
+    }
+    gr_display_close();
+}
+
+TEST(GraphicsTerm, AWindowMadeTooSmallShowsTheNoticeThenTheGraphAgain)
+{
+    PtyRun r = run_on_pty({}, { XTERM_VT340 }, "", shrink_during_graph);
+    ASSERT_NE(r.report.find("shown;rows=10;rows=25;"), std::string::npos) << r.report;
+    size_t first = r.out.find("\033P");
+    size_t notice = r.out.find("GLYMARK needs a terminal", first);   // 40 columns wrap it
+    ASSERT_NE(notice, std::string::npos);
+    EXPECT_NE(r.out.find("\033P", notice), std::string::npos);   // sent again after it
 }
 
 TEST(GraphicsTerm, NoAdapterWithoutAnswers)
