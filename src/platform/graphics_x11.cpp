@@ -19,6 +19,7 @@ GC gc;
 XImage *image;                        // the picture as the server's pixels
 Atom wm_delete;
 int img_w, img_h;
+bool lost;                            // the connection broke (lost_display)
 
 void drop_image()
 {
@@ -28,6 +29,7 @@ void drop_image()
 
 void put_image()
 {
+    if (lost) return;
     if (image) XPutImage(dpy, win, gc, image, 0, 0, 0, 0, (unsigned)img_w, (unsigned)img_h);
     XFlush(dpy);
 }
@@ -36,13 +38,35 @@ void put_image()
 // program, which Xlib's own handler would do.
 int ignore_error(Display *, XErrorEvent *) { return 0; }
 
+// The connection broke (the server ended, the window was killed). Xlib's own handlers
+// would print over the screen and end the program, readings unsaved; these let it go
+// on: Xlib is not called again for this display, and the graph's wait ends as by
+// Escape, so the text screen comes back.
+int quiet_io_error(Display *) { return 0; }
+void lost_display(Display *, void *) { lost = true; }
+
+// Forgets the broken display without a call to it (each would fail again). The
+// connection's memory is left to the process's end.
+void forget_lost()
+{
+    drop_image();                     // the image is the client's own memory
+    dpy = nullptr;
+    win = 0;
+    gc = nullptr;
+    lost = false;
+}
+
 bool connect()
 {
     if (dpy) return true;
     const char *d = getenv("DISPLAY");
     if (!d || !*d) return false;
     dpy = XOpenDisplay(nullptr);
-    if (dpy) XSetErrorHandler(ignore_error);
+    if (dpy) {
+        XSetErrorHandler(ignore_error);
+        XSetIOErrorHandler(quiet_io_error);
+        XSetIOErrorExitHandler(dpy, lost_display, nullptr);
+    }
     return dpy != nullptr;
 }
 
@@ -82,7 +106,7 @@ bool gr_x11_open(int w, int h)
 
 void gr_x11_show(const unsigned char *pix01, int w, int h)
 {
-    if (!dpy || !win) return;
+    if (!dpy || !win || lost) return;
     int s = DefaultScreen(dpy);
     drop_image();
     Visual *vis = DefaultVisual(dpy, s);
@@ -110,7 +134,7 @@ int gr_x11_fd(void) { return dpy ? ConnectionNumber(dpy) : -1; }
 bool gr_x11_event(ConEvent *ev)
 {
     if (!dpy) return false;
-    while (XPending(dpy)) {
+    while (!lost && XPending(dpy)) {
         XEvent e;
         XNextEvent(dpy, &e);
         uint16_t key = 0;
@@ -133,11 +157,17 @@ bool gr_x11_event(ConEvent *ev)
             return true;
         }
     }
+    if (lost) {
+        forget_lost();
+        *ev = { ConEvent::KEY, 0x011B, 0, 0, 0 };
+        return true;
+    }
     return false;
 }
 
 void gr_x11_close(void)
 {
+    if (lost) forget_lost();
     if (!dpy) return;
     drop_image();
     if (gc) XFreeGC(dpy, gc);
