@@ -7,6 +7,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/graphics_adapt.h"
 
@@ -31,8 +32,13 @@ bool gr_png_write(const char *path, const unsigned char *pix, int w, int h)
     static unsigned char *row;       // one row of 0/1 indices, grown as modes need
     static int row_cap;
     if (row_cap < w) {
-        delete[] row;
-        row = new unsigned char[(size_t)w];
+        unsigned char *grown = (unsigned char *)realloc(row, (size_t)w);
+        if (!grown) {                 // no memory: the graph is not written
+            png_destroy_write_struct(&png, &info);
+            fclose(f);
+            return false;
+        }
+        row = grown;
         row_cap = w;
     }
     if (setjmp(png_jmpbuf(png))) {   // libpng's way of reporting a failure

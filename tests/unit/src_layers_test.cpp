@@ -23,8 +23,17 @@ const char *const layers[] = {
 // System headers that only platform/ may use.
 const char *const platform_only[] = {
     "ncurses", "curses", "term.h", "termios", "cups/", "sixel", "X11/", "png.h",
-    "linux/lp.h", "pty.h",
+    "linux/lp.h", "pty.h", "sys/ioctl.h",
 };
+
+// The library name at the start of the include's path or of one of its components
+// (<sys/termios.h>, <libpng16/png.h>).
+bool names_lib(const std::string &path, const char *lib)
+{
+    for (size_t at = path.find(lib); at != std::string::npos; at = path.find(lib, at + 1))
+        if (at == 0 || path[at - 1] == '/') return true;
+    return false;
+}
 
 int rank_of(const std::string &folder)
 {
@@ -71,10 +80,12 @@ void check_src_file(const fs::path &src, const fs::path &file, std::vector<std::
         return;
     }
     for (const Include &inc : includes_of(file)) {
-        if (!inc.quoted) {
+        size_t slash = inc.path.find('/');
+        bool ours = slash != std::string::npos && rank_of(inc.path.substr(0, slash)) >= 0;
+        if (!inc.quoted && !ours) {          // a system header; ours are ranked below
             if (folder == "platform") continue;
             for (const char *lib : platform_only)
-                if (inc.path.find(lib) == 0)
+                if (names_lib(inc.path, lib))
                     faults.push_back(where(file, inc) + ": only platform/ may use it");
             continue;
         }
@@ -82,7 +93,6 @@ void check_src_file(const fs::path &src, const fs::path &file, std::vector<std::
             faults.push_back(where(file, inc) + ": name the folder, not a relative path");
             continue;
         }
-        size_t slash = inc.path.find('/');
         if (slash == std::string::npos) continue;          // a header of its own folder
         std::string to = inc.path.substr(0, slash);
         int r = rank_of(to);
@@ -163,15 +173,25 @@ TEST(Layers, RuleCatchesUpwardIncludesAndDeviceLibraries)
                         "#include \"link/port.h\"\n"
                         "  #  include <ncursesw/ncurses.h>\n"
                         "#include \"../shell/shell.h\"\n"
-                        "#include <cstring>\n";
+                        "#include <cstring>\n"
+                        "#include <shell/shell.h>\n"
+                        "#include <sys/termios.h>\n"
+                        "#include <libpng16/png.h>\n"
+                        "#include <ui/attrs.h>\n";
     std::vector<std::string> faults;
     check_src_file(dir / "src", f, faults);
-    ASSERT_EQ(faults.size(), 3u);
+    ASSERT_EQ(faults.size(), 6u);
     EXPECT_NE(faults[0].find("bad.cpp:3: #include \"link/port.h\": readings/ may not include link/"),
               std::string::npos) << faults[0];
     EXPECT_NE(faults[1].find("bad.cpp:4: #include <ncursesw/ncurses.h>"), std::string::npos)
         << faults[1];
     EXPECT_NE(faults[2].find("bad.cpp:5:"), std::string::npos) << faults[2];
+    EXPECT_NE(faults[3].find("bad.cpp:7: #include <shell/shell.h>: readings/ may not include shell/"),
+              std::string::npos) << faults[3];
+    EXPECT_NE(faults[4].find("bad.cpp:8: #include <sys/termios.h>: only platform/"),
+              std::string::npos) << faults[4];
+    EXPECT_NE(faults[5].find("bad.cpp:9: #include <libpng16/png.h>: only platform/"),
+              std::string::npos) << faults[5];
     fs::remove_all(dir);
 }
 
