@@ -26,7 +26,10 @@ void blank_zeros(char *p, long n);
 void remove_stale_tmp(void);
 
 // The name to save file_name under: the name on disk of the file the table was last
-// read from while file_name is still the name it was read as, else file_name itself.
-// Names that differ only in case are different files here, and a save of what was read
-// from lower.dat must reach lower.dat, not a LOWER.DAT beside it. Sets no global.
+// read from or saved to while file_name is still the name it had then (and the table is
+// no fresh download), else file_name itself. Names that differ only in case are
+// different files here, and a save of what was read from lower.dat must reach
+// lower.dat, not a LOWER.DAT beside it. Sets no global.
 const char *save_target(void);
+// Records `disk` (at most 12 characters) as that file, under the present file_name.
+void remember_file(const char *disk);

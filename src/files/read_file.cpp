@@ -20,8 +20,8 @@ static char name_array[MAX_NAMES][9];       // base names, blank-padded, zero-en
 // Each entry's name as found on disk: lower.dat and LOWER.DAT both show as LOWER, and
 // each entry must load its own file.
 static char disk_name[MAX_NAMES][13];
-static char read_disk[13];          // the file the table was last read from, on disk
-static char read_as[13];            // and the file_name it was read as
+static char read_disk[13];          // the file the table was last read from or saved
+static char read_as[13];            // to, on disk, and the file_name it had then
 
 // Menu values: 256 + entry number. The kit upper-cases a lower-case letter value, so
 // plain numbers 97-122 would turn into 65-90 and two entries would share a value;
@@ -106,8 +106,16 @@ static int read_records(int h)
 
 const char *save_target(void)
 {
-    return read_disk[0] && memcmp(file_name, read_as, sizeof read_as) == 0 ? read_disk
-                                                                           : file_name;
+    // A fresh download (state 1) came from no file, whatever its name is typed as.
+    bool from_file = buff_status > 1 && read_disk[0];
+    return from_file && memcmp(file_name, read_as, sizeof read_as) == 0 ? read_disk
+                                                                        : file_name;
+}
+
+void remember_file(const char *disk)
+{
+    snprintf(read_disk, sizeof read_disk, "%s", disk);
+    memcpy(read_as, file_name, sizeof read_as);
 }
 
 void read_file(void)
@@ -152,8 +160,7 @@ void read_file(void)
     }
 
     if (read_flag == READ_OK) {
-        memcpy(read_disk, disk_name[entry], sizeof read_disk);
-        memcpy(read_as, file_name, sizeof read_as);
+        remember_file(disk_name[entry]);
         blank_status();
         wcenters(22, ATTR_SCREEN, "Data file read complete");
         if (buff_status < 3)

@@ -138,6 +138,7 @@ void save_file(void)
             result = WRITE_FAILED;
         if (result == SAVED) {
             buff_status = 2;
+            remember_file(target);
         } else {
             // A replaced file keeps its old contents; a new one is removed.
             dos_unlink(replacing ? tmp : target);

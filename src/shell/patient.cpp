@@ -34,6 +34,17 @@ static void make_parents(char *path)
     }
 }
 
+// The record created and written in place, where it cannot be made whole first.
+static void create_plain(const char *path)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return;
+    if (write(fd, empty_record, sizeof empty_record) != (ssize_t)sizeof empty_record)
+        unlink(path);
+    close(fd);
+}
+
 // Creates the record at `path` unless a file is there. It is written unnamed in its
 // directory first and linked into place only when whole, so that a program killed
 // midway leaves no empty record behind (one that no update could repair).
@@ -46,20 +57,19 @@ static void create_whole(char *path)
     int fd = open(path, O_TMPFILE | O_WRONLY, 0600);
     *slash = '/';
     if (fd < 0) {                            // a file system without unnamed files
-        fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd < 0)
-            return;
-        if (write(fd, empty_record, sizeof empty_record) != (ssize_t)sizeof empty_record)
-            unlink(path);
-        close(fd);
+        create_plain(path);
         return;
     }
+    bool linked = false, taken = false;
     if (write(fd, empty_record, sizeof empty_record) == (ssize_t)sizeof empty_record) {
         char proc[64];
         snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-        linkat(AT_FDCWD, proc, AT_FDCWD, path, AT_SYMLINK_FOLLOW);   // EEXIST: keep it
+        linked = linkat(AT_FDCWD, proc, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0;
+        taken = !linked && errno == EEXIST;      // made meanwhile: keep it
     }
     close(fd);
+    if (!linked && !taken)                       // no /proc to link through, say
+        create_plain(path);
 }
 
 void find_prog_path(void)

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,6 +177,31 @@ TEST_F(Shell, AMissingRecordIsCreatedWholeAndAnExistingOneIsLeftAlone)
     write_record(padded("KEEP ME"));
     find_prog_path();
     EXPECT_EQ(read_record(), padded("KEEP ME"));
+}
+
+// Without /proc the record cannot be linked into place from an unnamed file: it is made
+// in place instead. Run in a mount namespace of its own where /proc is an empty tmpfs;
+// skipped where such a namespace cannot be had.
+TEST_F(Shell, AMissingRecordIsCreatedAlsoWithoutProc)
+{
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            _exit(77);
+        find_prog_path();
+        std::ifstream in(record, std::ios::binary);
+        std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        _exit(got == padded("") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_record(), padded(""));
 }
 
 TEST_F(Shell, PatientNameIsSavedPaddedAndReadBackOnTheNextPass)

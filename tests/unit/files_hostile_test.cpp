@@ -186,6 +186,24 @@ TEST_F(Hostile, SavingWhatWasReadFromOneOfTwoCaseNamesWritesThatFile)
     keys({HK_END, HK_BKSP, 'X', HK_ENTER});
     save_file();
     EXPECT_EQ(get("LOWEX.DAT"), want);
+
+    // A download that comes next is from no file: saved as LOWER, it goes to the file of
+    // that name, and from then on that is the file it was saved to.
+    std::string dl = recs_of(3);
+    load_table(hdr, dl);
+    buff_status = 1;
+    memset(file_name, ' ', 12);
+    keys({});
+    type("LOWER   ");
+    hl_keys({HK_ENTER, HK_ENTER});        // the name, overwrite
+    save_file();
+    ASSERT_EQ(buff_status, 2);
+    EXPECT_EQ(get("LOWER.DAT"), hdr + dl);
+    EXPECT_EQ(get("lower.dat"), want);
+    keys({HK_ENTER, HK_ENTER});           // saved again under the same name
+    save_file();
+    EXPECT_EQ(get("LOWER.DAT"), hdr + dl);
+    EXPECT_EQ(get("lower.dat"), want);
 }
 
 TEST_F(Hostile, ZeroByteInARecordIsSavedBackAsABlank)
