@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 
 // Keys typed ahead wait here in arrival order, as in the BIOS buffer; when it is full
-// further keys are dropped.
+// further keys are dropped with a bell, as the BIOS does.
 constexpr int KEYBUF = 32;
 static uint16_t keybuf[KEYBUF];
 static int key_head = 0, key_count = 0;
@@ -19,6 +19,7 @@ bool kit_pump(int timeout_ms)
     if (!console->poll_event(&ev, timeout_ms)) return false;
     if (ev.type == ConEvent::KEY) {
         if (key_count < KEYBUF) keybuf[(key_head + key_count++) % KEYBUF] = ev.key;
+        else console->bell();
     } else if (ev.type == ConEvent::MOUSE) {
         mouse_report(&ev);
     }

@@ -31,6 +31,20 @@ TEST_F(KitKeys, ReadyNeverBlocksAndSeesOnlyTypeAhead)
     EXPECT_EQ(hl_waits(), 1);
 }
 
+TEST_F(KitKeys, AFullBufferDropsFurtherKeysWithABell)
+{
+    for (int i = 0; i < 35; i++)
+        hl_typeahead(hl_code((char)('a' + i % 26)));
+    kbready();
+    EXPECT_EQ(hl_bells(), 3);               // 32 keys fit
+    int n = 0;
+    while (kbready()) {
+        EXPECT_EQ(getkey(), hl_code((char)('a' + n % 26)));
+        n++;
+    }
+    EXPECT_EQ(n, 32);
+}
+
 TEST_F(KitKeys, ScreenIsFlushedBeforeEveryWait)
 {
     hl_keys({ 'a', 'b' });
