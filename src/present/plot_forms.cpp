@@ -5,7 +5,7 @@
 #include "platform/kit.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
-#include "ui/mschar.h"
+#include "ui/box.h"
 
 namespace {
 
@@ -47,12 +47,9 @@ int plot_date_form(char *start_save, char *end_save)
 // The red box for a range without a reading to plot; waits for a key and closes it.
 void plot_no_data(void)
 {
-    wopen(6, 20, 16, 60, 0, ATTR_ERROR, ATTR_ERROR);
-    wcenters(1, ATTR_ERROR, "No data found between");
-    wcenters(2, ATTR_ERROR, "start and end dates");
-    wcenters(6, ATTR_ERROR, "Press any key to continue");
-    mschar();
-    wclose();
+    msg_box(6, 20, 16, 60, ATTR_ERROR, false,
+            {{1, "No data found between"}, {2, "start and end dates"},
+             {6, "Press any key to continue"}});
 }
 
 // The scale form over sel's two 3-character value texts, with the count of readings

@@ -9,6 +9,7 @@
 #include "platform/kit.h"
 #include "readings/dump_input.h"
 #include "ui/attrs.h"
+#include "ui/box.h"
 #include "ui/mschar.h"
 
 namespace {
@@ -36,14 +37,8 @@ void failure_box(int code)
     const Failure *f = FAILURES;
     while (f->code != 0 && f->code != code)
         f++;
-    dispch(7);
-    wopen(8, 15, 17, 65, 0, ATTR_ERROR, ATTR_ERROR);
-    wcenters(1, ATTR_ERROR, f->row1);
-    if (f->row2)
-        wcenters(2, ATTR_ERROR, f->row2);
-    wcenters(5, ATTR_ERROR, "Press any key to continue");
-    mschar();
-    wclose();
+    msg_box(8, 15, 17, 65, ATTR_ERROR, true,
+            {{1, f->row1}, {2, f->row2}, {5, "Press any key to continue"}});
 }
 
 // The six built-in drivers (CGA, EGA/VGA, IBM 8514, Hercules, AT&T 400-line,

@@ -6,7 +6,7 @@
 #include "link/link.h"
 #include "platform/kit.h"
 #include "ui/attrs.h"
-#include "ui/mschar.h"
+#include "ui/box.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,13 +22,9 @@ static bool clock_known(void)
 // Said instead of sending a clock command made of nothing.
 static void refuse(void)
 {
-    dispch(7);
-    wopen(7, 19, 14, 61, 0, ATTR_ERROR, ATTR_ERROR);
-    wcenters(1, ATTR_ERROR, "Error - METER clock could not be read");
-    wcenters(2, ATTR_ERROR, "Date and time cannot be changed");
-    wcenters(4, ATTR_ERROR, "Press any key to continue");
-    mschar();
-    wclose();
+    msg_box(7, 19, 14, 61, ATTR_ERROR, true,
+            {{1, "Error - METER clock could not be read"},
+             {2, "Date and time cannot be changed"}, {4, "Press any key to continue"}});
 }
 
 // The Month/Day/Year or Hour/Minute/Second pop-up at screen rows srow-srow+2 from
