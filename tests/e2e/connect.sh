@@ -23,9 +23,7 @@ connect()
     e2e_wait_text "Select setting to modify" 10   # then the settings screen, left at once
     e2e_keys Escape
     e2e_wait_text "MAIN MENU" 10
-    e2e_keys x
-    e2e_expect_exit 0
-    e2e_check_restored
+    e2e_quit_from_main_menu
     e2e_stop_meter
     e2e_tmux kill-server >/dev/null 2>&1
 }

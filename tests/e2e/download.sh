@@ -59,7 +59,5 @@ e2e_keys Escape
 e2e_wait_text "saved to disk yet"
 e2e_keys Escape
 e2e_wait_text "MAIN MENU"
-e2e_keys x
-e2e_expect_exit 0
-e2e_check_restored
+e2e_quit_from_main_menu
 e2e_pass

@@ -164,6 +164,15 @@ e2e_download_to_menu()
     e2e_wait_text "Save METER data to disk" 60
 }
 
+# e2e_quit_from_main_menu - 'X' at the main menu: the program ends with exit code 0 and
+# the terminal as it was.
+e2e_quit_from_main_menu()
+{
+    e2e_keys x
+    e2e_expect_exit 0
+    e2e_check_restored
+}
+
 # e2e_stop - ends the window and its program (a later e2e_start begins afresh).
 e2e_stop() { e2e_tmux kill-server >/dev/null 2>&1; sleep 0.1; }
 

@@ -75,7 +75,5 @@ cmp -s "$E2E_TMP/expected.bin" "$CAPTURE" || e2e_fail "the cancelled printout re
 
 e2e_keys Escape
 e2e_wait_text "MAIN MENU"
-e2e_keys x
-e2e_expect_exit 0
-e2e_check_restored
+e2e_quit_from_main_menu
 e2e_pass

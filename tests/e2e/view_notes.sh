@@ -82,7 +82,5 @@ cmp "$E2E_TMP/want.DAT" "$E2E_WORK/NOTES.DAT" || e2e_fail "the saved file is not
 
 e2e_keys r
 e2e_wait_text "MAIN MENU"
-e2e_keys x
-e2e_expect_exit 0
-e2e_check_restored
+e2e_quit_from_main_menu
 e2e_pass
