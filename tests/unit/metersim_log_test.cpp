@@ -31,22 +31,12 @@ TEST(MetersimLog, EachCommandIsOneWholeLineWrittenWhenItArrives)
     // piece, so a line sent in parts shows as parts.
     int log[2];
     ASSERT_EQ(pipe2(log, O_DIRECT), 0);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(log[1], 2);
-        close(out[0]);
-        close(log[0]);
-        execl(METERSIM_BIN_PATH, METERSIM_BIN_PATH, (char *)nullptr);
-        _exit(127);
-    }
-    close(out[1]);
-    close(log[1]);
+    fcntl(log[0], F_SETFD, FD_CLOEXEC);      // the simulator holds only the writing end
     std::string path;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') path += c;
+    int out = -1;
+    pid_t pid = start_metersim(METERSIM_BIN_PATH, {}, log[1], &path, &out);
+    ASSERT_GT(pid, 0);
+    close(log[1]);
     ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
     int fd = open_slave(path);
     ASSERT_GE(fd, 0);
@@ -72,7 +62,7 @@ TEST(MetersimLog, EachCommandIsOneWholeLineWrittenWhenItArrives)
         usleep(20000);
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    close(out[0]);
+    close(out);
 }
 
 }  // namespace

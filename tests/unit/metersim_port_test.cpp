@@ -154,19 +154,10 @@ TEST(MetersimPty, AnswersOnItsPseudoTerminal)
     int lfd = mkstemp(logname);
     ASSERT_GE(lfd, 0);
     close(lfd);
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        execl(bin, bin, "-l", logname, (char *)nullptr);
-        _exit(127);
-    }
-    close(out[1]);
     std::string path;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') path += c;
+    int out = -1;
+    pid_t pid = start_metersim(bin, {"-l", logname}, -1, &path, &out);
+    ASSERT_GT(pid, 0);
     ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
 
     int fd = open_slave(path);
@@ -198,6 +189,7 @@ TEST(MetersimPty, AnswersOnItsPseudoTerminal)
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(out);
     FILE *f = fopen(logname, "r");
     ASSERT_NE(f, nullptr);
     char buf[256] = {};
