@@ -2,7 +2,7 @@
 // Target: under 10 ms.
 #include "files_bench.h"
 #include "files/datafile.h"
-#include "platform/dosfile.h"
+#include "platform/dos/dosfile.h"
 
 int main()
 {

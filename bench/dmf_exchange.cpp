@@ -6,7 +6,7 @@
 
 #include "link/link.h"
 #include "link/port.h"
-#include "platform/serial.h"
+#include "platform/serial/serial.h"
 
 int main()
 {

@@ -7,7 +7,7 @@
 
 #include "link/link.h"
 #include "link/port.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 // Screen row 12, columns 29-31: the download's counter.
 static double t_dmp = 0, c_dmp = 0, t_end = 0, c_end = 0;

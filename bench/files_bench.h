@@ -14,9 +14,9 @@
 #include <vector>
 #include <unistd.h>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/kit.h"
+#include "virtual_clock.h"
+#include "platform/term/term.h"
+#include "platform/kit/kit.h"
 #include "readings/table.h"
 
 namespace bench {

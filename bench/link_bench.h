@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/clock/clock.h"
+#include "platform/term/term.h"
 
 namespace lbench {
 

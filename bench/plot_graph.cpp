@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/graphics_adapt.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/adapt.h"
 #include "present/plot.h"
 #include "readings/dump_input.h"
 #include "readings/table.h"

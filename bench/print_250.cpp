@@ -23,9 +23,9 @@
 #include <unistd.h>
 
 #include "files_bench.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/printer.h"
+#include "virtual_clock.h"
+#include "platform/term/term.h"
+#include "platform/printer/printer.h"
 #include "present/present.h"
 #include "readings/table.h"
 

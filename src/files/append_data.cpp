@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "files/files_local.h"
-#include "platform/clock.h"
-#include "platform/dosfile.h"
-#include "platform/kit.h"
+#include "platform/clock/clock.h"
+#include "platform/dos/dosfile.h"
+#include "platform/kit/kit.h"
 #include "readings/dump.h"
 #include "readings/table.h"
 #include "ui/attrs.h"

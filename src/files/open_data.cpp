@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/dosfile.h"
+#include "platform/dos/dosfile.h"
 
 int open_data(const char *name, bool trunc)
 {

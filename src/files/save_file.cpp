@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "files/files_local.h"
-#include "platform/dosfile.h"
-#include "platform/kit.h"
+#include "platform/dos/dosfile.h"
+#include "platform/kit/kit.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
 #include "ui/box.h"

@@ -1,8 +1,8 @@
 // Erasing the meter's data memory, after two confirmations.
 #include "link/link.h"
 
-#include "platform/clock.h"
-#include "platform/kit.h"
+#include "platform/clock/clock.h"
+#include "platform/kit/kit.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
 #include "ui/mschar.h"

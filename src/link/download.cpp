@@ -4,9 +4,9 @@
 #include "link/link.h"
 
 #include "link/port.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/kit.h"
+#include "platform/clock/clock.h"
+#include "platform/term/term.h"
+#include "platform/kit/kit.h"
 #include "present/present.h"
 #include "readings/dump.h"
 #include "readings/table.h"

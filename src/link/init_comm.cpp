@@ -4,10 +4,10 @@
 
 #include "link/open_error.h"
 #include "link/port.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/kit.h"
-#include "platform/serial.h"
+#include "platform/clock/clock.h"
+#include "platform/term/term.h"
+#include "platform/kit/kit.h"
+#include "platform/serial/serial.h"
 #include "ui/attrs.h"
 #include "ui/mschar.h"
 

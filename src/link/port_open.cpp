@@ -1,7 +1,7 @@
 // Opening the chosen port, setting its speed, and putting it back as found.
 #include "link/port.h"
 
-#include "platform/serial.h"
+#include "platform/serial/serial.h"
 
 int open_port(void)
 {

@@ -5,7 +5,7 @@
 // rules the interrupt handler applied.
 #include "link/port.h"
 
-#include "platform/serial.h"
+#include "platform/serial/serial.h"
 
 uint16_t comm_port;
 uint16_t curr_baud;

@@ -4,7 +4,7 @@
 #include "present/plot.h"
 
 #include "files/datafile.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
 #include "ui/mschar.h"

@@ -8,7 +8,7 @@
 //   scale form --accepted--> graph or failure box --> scale form
 #include "present/plot.h"
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/attrs.h"
 
 void plot_data(void)

@@ -2,7 +2,7 @@
 // vertical scale) and the box shown when a range holds no reading to plot.
 #include "present/plot.h"
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
 #include "ui/box.h"

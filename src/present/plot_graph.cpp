@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "platform/graphics.h"
-#include "platform/kit.h"
+#include "platform/graphics/graphics.h"
+#include "platform/kit/kit.h"
 #include "readings/dump_input.h"
 #include "ui/attrs.h"
 #include "ui/box.h"

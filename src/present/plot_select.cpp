@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "readings/dump_input.h"
 #include "readings/table.h"
 

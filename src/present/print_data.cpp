@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/kit.h"
-#include "platform/printer.h"
+#include "platform/clock/clock.h"
+#include "platform/term/term.h"
+#include "platform/kit/kit.h"
+#include "platform/printer/printer.h"
 #include "readings/table.h"
 #include "ui/attrs.h"
 #include "ui/mschar.h"

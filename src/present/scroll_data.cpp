@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "present/scroll_view.h"
 #include "readings/table.h"
 #include "ui/attrs.h"

@@ -2,8 +2,8 @@
 // header area or the top frame stands for Up and on the bottom frame for Down, for as
 // long as it is held; on a list row it moves the marker there at once. The right button
 // stands for Escape.
-#include "platform/clock.h"
-#include "platform/kit.h"
+#include "platform/clock/clock.h"
+#include "platform/kit/kit.h"
 #include "present/scroll_view.h"
 
 // A button held on the header or the bottom frame scrolls a line this often. The wait

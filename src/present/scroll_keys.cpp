@@ -2,7 +2,7 @@
 // editing the NOTES field of the reading under the marker.
 #include <cstring>
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "present/scroll_view.h"
 #include "readings/table.h"
 #include "ui/attrs.h"

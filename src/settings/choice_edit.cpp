@@ -5,7 +5,7 @@
 #include "settings/settings_local.h"
 
 #include "link/link.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/attrs.h"
 
 struct Choice {

@@ -5,7 +5,7 @@
 
 #include "link/link.h"
 #include "link/port.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/attrs.h"
 
 // What a row of the screen shows after its label.

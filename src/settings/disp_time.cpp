@@ -4,7 +4,7 @@
 
 #include "link/link.h"
 #include "link/port.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "readings/dump.h"
 #include "ui/attrs.h"
 

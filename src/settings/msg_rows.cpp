@@ -1,8 +1,8 @@
 // The settings screen's message rows: prompts written centred, and blanked again.
 #include "settings/settings_local.h"
 
-#include "platform/console.h"
-#include "platform/kit.h"
+#include "platform/term/term.h"
+#include "platform/kit/kit.h"
 #include "ui/attrs.h"
 
 static const char spaces[61] = "                                                            ";

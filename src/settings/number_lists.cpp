@@ -1,7 +1,7 @@
 // Numbered selector lists: strip codes, months, days, years, hours, minutes, seconds.
 #include "settings/settings_local.h"
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 #include <cstdio>
 

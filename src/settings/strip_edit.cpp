@@ -3,7 +3,7 @@
 #include "settings/settings_local.h"
 
 #include "link/link.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/attrs.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The critical-error dialog: a disk error offers retry or cancel to the file call that
-// met it (platform/dosfile.cpp calls it through crit_hook).
+// met it (platform/dos/dosfile.cpp calls it through crit_hook).
 #include "shell/shell.h"
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/attrs.h"
 
 static const char *const disk_messages[13] = {

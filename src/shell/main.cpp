@@ -1,8 +1,8 @@
 // glymark - the program's entry point: a terminal around the program's life.
 #include <cstdio>
 
-#include "platform/console.h"
-#include "platform/printer.h"
+#include "platform/term/term.h"
+#include "platform/printer/printer.h"
 #include "shell/shell.h"
 
 int main(void)

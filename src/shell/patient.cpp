@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/clock.h"
-#include "platform/dosfile.h"
-#include "platform/kit.h"
+#include "platform/clock/clock.h"
+#include "platform/dos/dosfile.h"
+#include "platform/kit/kit.h"
 #include "ui/attrs.h"
 
 char pat_name[26];

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "files/datafile.h"
-#include "platform/console.h"
+#include "platform/term/term.h"
 #include "readings/table.h"
 
 namespace {

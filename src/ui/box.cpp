@@ -1,7 +1,7 @@
 // The program's message box: open, centre the lines, wait, close.
 #include "ui/box.h"
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/mschar.h"
 
 unsigned char msg_box(int srow, int scol, int erow, int ecol, int attr, bool bell,

@@ -1,7 +1,7 @@
 // mschar: the program's own wait for one key or mouse click.
 #include "ui/mschar.h"
-#include "platform/kit.h"
-#include "platform/clock.h"
+#include "platform/kit/kit.h"
+#include "platform/clock/clock.h"
 
 unsigned char mschar(void)
 {

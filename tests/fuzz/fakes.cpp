@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "readings/dump_input.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/mschar.h"
 
 volatile uint8_t rec_trap;

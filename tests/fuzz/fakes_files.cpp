@@ -4,8 +4,8 @@
 // check that every dialog closed what it opened.
 #include <cstdarg>
 
-#include "platform/clock.h"
-#include "platform/kit.h"
+#include "platform/clock/clock.h"
+#include "platform/kit/kit.h"
 #include "ui/mschar.h"
 
 int fake_open_windows;      // windows open now

@@ -8,7 +8,7 @@
 #include "headless.h"
 #include "link/link.h"
 #include "link/port.h"
-#include "platform/clock.h"
+#include "virtual_clock.h"
 #include "readings/table.h"
 #include "sim_serial.h"
 

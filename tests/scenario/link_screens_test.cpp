@@ -8,7 +8,7 @@
 #include "link/link.h"
 #include "link/port.h"
 #include "fake_meter_test.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "readings/table.h"
 
 namespace {

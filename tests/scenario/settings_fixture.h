@@ -13,7 +13,7 @@
 #include "headless.h"
 #include "link/link.h"
 #include "link/port.h"
-#include "platform/clock.h"
+#include "virtual_clock.h"
 #include "settings/settings.h"
 #include "sim_serial.h"
 

@@ -15,8 +15,8 @@
 
 #include "headless.h"
 #include "link/port.h"
-#include "platform/clock.h"
-#include "platform/dosfile.h"
+#include "virtual_clock.h"
+#include "platform/dos/dosfile.h"
 #include "readings/table.h"
 #include "shell/patient.h"
 #include "shell/shell.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/serial.h"
+#include "virtual_clock.h"
+#include "platform/serial/serial.h"
 
 namespace fake {
 

@@ -6,7 +6,7 @@
 #include "fake_meter.h"
 #include "headless.h"
 #include "link/port.h"
-#include "platform/clock.h"
+#include "virtual_clock.h"
 #include "readings/table.h"
 
 class FakeMeterTest : public ::testing::Test {

@@ -1,8 +1,8 @@
 // The fake printer: bytes recorded, status scripted.
 #include "fake_printer.h"
 
-#include "platform/clock.h"
-#include "platform/printer.h"
+#include "platform/clock/clock.h"
+#include "platform/printer/printer.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/kit_int.h"
+#include "virtual_clock.h"
+#include "platform/term/term.h"
+#include "platform/kit/kit_int.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 void headless_start(bool mouse = false);
 

@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/console.h"
-#include "platform/graphics_adapt.h"
-#include "platform/kit.h"
+#include "platform/term/term.h"
+#include "platform/graphics/adapt.h"
+#include "platform/kit/kit.h"
 
 static int report_fd = -1;
 void pty_report(const char *fmt, ...)

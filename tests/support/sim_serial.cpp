@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/clock.h"
+#include "virtual_clock.h"
 
 static std::unique_ptr<metersim::Meter> meter;
 static SimPorts cfg;

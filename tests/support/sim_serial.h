@@ -13,7 +13,7 @@
 // nothing, exactly as with the pty simulator.
 #pragma once
 #include "meter.h"
-#include "platform/serial.h"
+#include "platform/serial/serial.h"
 
 struct SimPorts {
     int ports = 1;              // number of serial ports offered (may exceed 4)

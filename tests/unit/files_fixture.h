@@ -7,9 +7,9 @@
 
 #include "files_tmpdir.h"
 #include "headless.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/kit.h"
+#include "virtual_clock.h"
+#include "platform/term/term.h"
+#include "platform/kit/kit.h"
 
 // The script becomes exactly these keys (steps not yet handed out are dropped).
 inline void keys(std::initializer_list<uint16_t> k)

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/dosfile.h"
+#include "platform/dos/dosfile.h"
 
 class TmpDirTest : public ::testing::Test {
 protected:

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/graphics_display.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/display.h"
 
 namespace {
 

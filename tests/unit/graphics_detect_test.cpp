@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics_adapt.h"
-#include "platform/term_keys.h"
+#include "platform/graphics/adapt.h"
+#include "platform/term/keys.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "headless.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
-#include "platform/graphics_adapt.h"
-#include "platform/graphics_display.h"
+#include "platform/term/term.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/adapt.h"
+#include "platform/graphics/display.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics_adapt.h"
+#include "platform/graphics/adapt.h"
 
 namespace {
 

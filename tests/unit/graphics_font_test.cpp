@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/graphics_adapt.h"
-#include "platform/graphics_display.h"
+#include "platform/graphics/adapt.h"
+#include "platform/graphics/display.h"
 
 namespace {
 

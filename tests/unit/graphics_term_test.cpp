@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/graphics_adapt.h"
-#include "platform/graphics_display.h"
-#include "platform/kit.h"
+#include "platform/term/term.h"
+#include "platform/graphics/adapt.h"
+#include "platform/graphics/display.h"
+#include "platform/kit/kit.h"
 #include "pty_run.h"
 
 namespace {

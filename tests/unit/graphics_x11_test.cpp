@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/graphics_adapt.h"
+#include "platform/term/term.h"
+#include "platform/graphics/adapt.h"
 
 namespace {
 

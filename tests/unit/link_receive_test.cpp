@@ -5,7 +5,7 @@
 #include <string>
 
 #include "link/port.h"
-#include "platform/serial.h"
+#include "platform/serial/serial.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "link/port.h"
 #include "headless.h"
 #include "fake_meter.h"
-#include "platform/clock.h"
+#include "virtual_clock.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "metersim_pty.h"
 #include "metersim_wire.h"
-#include "platform/clock.h"
-#include "platform/serial.h"
+#include "virtual_clock.h"
+#include "platform/serial/serial.h"
 #include "sim_serial.h"
 
 // Reads from the installed port until a CR that ends a line not ending in T or P.

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "platform/clock.h"
+#include "virtual_clock.h"
 
 TEST(Clock, TimeoutsSurviveMidnight)
 {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "headless.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 static const char *NAME_MASK = "[\"*+,./:;>=<?\\|] [\"*+,./:;>=<?\\|][\"*+,./:;>=<?\\|]"
                                "[\"*+,./:;>=<?\\|] [\"*+,./:;>=<?\\|][\"*+,./:;>=<?\\|]"

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "headless.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/kit.h"
+#include "platform/clock/clock.h"
+#include "platform/term/term.h"
+#include "platform/kit/kit.h"
 
 static int hook_calls;
 static void count_hook(void) { hook_calls++; }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "headless.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 class KitMenu : public ::testing::Test {
 protected:

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "headless.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 class KitMouse : public ::testing::Test {
 protected:

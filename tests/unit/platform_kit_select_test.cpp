@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "headless.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 static const char *langs[] = { "English", "French", "Italian", "German" };
 

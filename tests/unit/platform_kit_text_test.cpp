@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "headless.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 class KitText : public ::testing::Test {
 protected:

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "headless.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 class KitWindow : public ::testing::Test {
 protected:

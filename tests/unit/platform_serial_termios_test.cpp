@@ -13,7 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/serial.h"
+#include "platform/serial/serial.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "pty_run.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/term_keys.h"
+#include "platform/term/keys.h"
 
 namespace {
 

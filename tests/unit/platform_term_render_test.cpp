@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "platform/term_colors.h"
-#include "platform/term_cp437.h"
+#include "platform/term/colors.h"
+#include "platform/term/term.h"
 
 namespace {
 

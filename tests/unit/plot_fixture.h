@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "headless.h"
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 #include "present/plot.h"
 #include "readings/dump_input.h"
 #include "readings/table.h"

@@ -4,7 +4,7 @@
 // and what a failure leaves for the next attempt.
 #include "plot_fixture.h"
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 using namespace plot_test;
 

@@ -3,7 +3,7 @@
 // Plot choice of the data menu.
 #include "plot_fixture.h"
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "present/present.h"
 
 using namespace plot_test;

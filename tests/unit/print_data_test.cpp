@@ -12,8 +12,8 @@
 #include "files/datafile.h"
 #include "files_data.h"
 #include "headless.h"
-#include "platform/clock.h"
-#include "platform/printer.h"
+#include "platform/clock/clock.h"
+#include "platform/printer/printer.h"
 #include "present/present.h"
 #include "readings/table.h"
 

@@ -17,8 +17,8 @@
 
 #include "files_data.h"
 #include "headless.h"
-#include "platform/clock.h"
-#include "platform/printer.h"
+#include "virtual_clock.h"
+#include "platform/printer/printer.h"
 #include "present/present.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "files_tmpdir.h"
 #include "fake_printer.h"
 #include "headless.h"
-#include "platform/clock.h"
-#include "platform/kit.h"
+#include "platform/clock/clock.h"
+#include "platform/kit/kit.h"
 #include "present/present.h"
 #include "readings/table.h"
 

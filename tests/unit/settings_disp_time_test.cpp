@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fake_meter_test.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "settings/settings.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "headless.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/box.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "headless.h"
-#include "platform/clock.h"
-#include "platform/kit.h"
+#include "platform/clock/clock.h"
+#include "platform/kit/kit.h"
 #include "ui/mschar.h"
 
 class Mschar : public ::testing::Test {

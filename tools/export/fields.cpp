@@ -1,7 +1,7 @@
 // A reading's fields, taken from its record and its file's header.
 #include "fields.h"
 
-#include "platform/term_cp437.h"
+#include "platform/term/term.h"
 
 const char *units_name(bool mmol)
 {

@@ -1,0 +1,141 @@
+// The keyboard buffer, the key waits and the kit's own key read with its mouse rules.
+#include "platform/kit/kit_int.h"
+#include "platform/clock/clock.h"
+
+// Keys typed ahead wait here in arrival order, as in the BIOS buffer; when it is full
+// further keys are dropped with a bell, as the BIOS does.
+constexpr int KEYBUF = 32;
+static uint16_t keybuf[KEYBUF];
+static int key_head = 0, key_count = 0;
+
+// While the idle hook is set the wait for a key is cut into slices of this length:
+// short enough that the hook (the settings screen's live clock) runs several times a
+// second, long enough that an idle program sleeps between runs instead of spinning.
+constexpr int IDLE_SLICE_MS = 250;
+
+bool kit_pump(int timeout_ms)
+{
+    ConEvent ev = {};
+    if (!console->poll_event(&ev, timeout_ms)) return false;
+    if (ev.type == ConEvent::KEY) {
+        if (key_count < KEYBUF) keybuf[(key_head + key_count++) % KEYBUF] = ev.key;
+        else console->bell();
+    } else if (ev.type == ConEvent::MOUSE) {
+        mouse_report(&ev);
+    }
+    return ev.type != ConEvent::NONE;
+}
+
+void kit_reset_input(void)
+{
+    key_head = key_count = 0;
+    mouse_reset_state();
+}
+
+static uint16_t pop_key(void)
+{
+    uint16_t k = keybuf[key_head];
+    key_head = (key_head + 1) % KEYBUF;
+    key_count--;
+    return k;
+}
+
+int kbready(void)
+{
+    while (kit_pump(0)) {}
+    return key_count ? keybuf[key_head] : 0;
+}
+
+// Blocks once: in slices with the idle hook run before each, or for good without it.
+static void idle_wait(void)
+{
+    console->flush();
+    if (_kbloop) {
+        _kbloop();
+        if (kbready()) return;
+        console->flush();
+        kit_pump(IDLE_SLICE_MS);
+    } else {
+        kit_pump(-1);
+    }
+}
+
+uint16_t getkey(void)
+{
+    while (!kbready()) idle_wait();
+    return pop_key();
+}
+
+void kbwait(int timeout_ms)
+{
+    if (kbready()) return;
+    console->flush();
+    if (timeout_ms < 0) {
+        while (!kit_pump(-1)) {}
+        return;
+    }
+    uint64_t end = clock_us() + (uint64_t)timeout_ms * 1000u;
+    int left = timeout_ms;
+    for (;;) {
+        if (kit_pump(left)) return;
+        uint64_t now = clock_us();
+        if (now >= end) return;
+        left = (int)((end - now + 999) / 1000);
+    }
+}
+
+void kbflush(void)
+{
+    console_settle_input(true);
+    while (kbready()) pop_key();
+    console_settle_input(false);
+}
+
+int waitkey(void)
+{
+    kbflush();
+    uint16_t k = kit_readkey(nullptr);
+    kbflush();
+    return k & 0xFF;
+}
+
+// Pointer zones around the rest position 320,96 stand for the arrow keys.
+static uint16_t zone_key(int x, int y)
+{
+    if (y < 56) return KEY_UP;
+    if (y >= 137) return KEY_DOWN;
+    if (x < 280) return KEY_LEFT;
+    if (x >= 361) return KEY_RIGHT;
+    return 0;
+}
+
+uint16_t kit_readkey(KitClick *click)
+{
+    if (click) click->valid = false;
+    if (_mouse) {
+        // Reports already sent belong to before this read: take them in, then forget
+        // their releases (a click that ended the last menu must not end this one).
+        kbready();
+        msgotoxy(320, 96);
+        mouse_forget_releases();
+    }
+    for (;;) {
+        if (kbready()) return pop_key();
+        if (_mouse) {
+            int x, y;
+            if (mouse_take_release(0, &x, &y)) {
+                if (click) *click = { true, y / 8, x / 8 };
+                return KEY_ENTER;
+            }
+            if (mouse_take_release(1, &x, &y)) return KEY_ESC;
+            if (mouse_take_motion(&x, &y)) {
+                uint16_t k = zone_key(x, y);
+                if (k) {
+                    msgotoxy(320, 96);
+                    return k;
+                }
+            }
+        }
+        idle_wait();
+    }
+}

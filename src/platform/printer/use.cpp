@@ -1,0 +1,86 @@
+// The printer in use: chosen once from GLYMARK_PRINTER, or none.
+#include "platform/printer/printer_int.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+char prn_queue[PRN_QUEUE_MAX];
+char prn_path[PRN_PATH_MAX];
+unsigned long prn_lookups;
+
+// No printer: nothing is sent, and every status read is a time-out, so a printout
+// waits and then offers the retry box as it does for a printer that is switched off.
+static unsigned char none_status(void) { return PRN_TIMEOUT; }
+static unsigned char none_put(int) { return PRN_TIMEOUT; }
+static void none_finish(void) {}
+const PrinterOps printer_none = { none_status, none_put, none_status, none_finish };
+
+const PrinterOps *printer = &printer_none;
+
+void printer_use(const PrinterOps *ops) { printer = ops ? ops : &printer_none; }
+
+// With nothing set the printer is looked for at every printout: the CUPS default
+// destination first, then a printer device, else none.
+static const PrinterOps *found = &printer_none;
+
+static unsigned char auto_init(void)
+{
+    prn_queue[0] = 0;
+    if (cups_has_default())
+        found = &printer_cups;
+    else if (find_printer_device())
+        found = &printer_device;
+    else
+        found = &printer_none;
+    return found->init();
+}
+static unsigned char auto_put(int ch) { return found->put(ch); }
+static unsigned char auto_status(void) { return found->status(); }
+static void auto_finish(void) { found->finish(); }
+const PrinterOps printer_auto = { auto_init, auto_put, auto_status, auto_finish };
+
+// What CUPS accepts as a queue name; anything else could change the request's URI.
+static bool queue_name_ok(const char *s)
+{
+    size_t n = strlen(s);
+    if (n >= sizeof prn_queue)
+        return false;
+    for (const unsigned char *p = (const unsigned char *)s; *p; p++)
+        if (*p <= ' ' || *p == 0x7F || strchr("/\\#?'\"", *p))
+            return false;
+    return true;
+}
+
+void printer_choose(const char *setting)
+{
+    prn_queue[0] = 0;
+    prn_path[0] = 0;
+    if (!setting) {
+        printer_use(&printer_auto);
+    } else if (strncmp(setting, "file:", 5) == 0) {
+        const char *path = setting + 5;
+        bool fits = path[0] && strlen(path) < sizeof prn_path;
+        if (fits)
+            strcpy(prn_path, path);
+        printer_use(fits ? &printer_file : &printer_none);
+    } else if (setting[0] == '/') {
+        bool fits = strlen(setting) < sizeof prn_path;
+        if (fits)
+            strcpy(prn_path, setting);
+        printer_use(fits ? &printer_device : &printer_none);
+    } else if (queue_name_ok(setting)) {
+        strcpy(prn_queue, setting);      // "" stands for the default destination
+        printer_use(&printer_cups);
+    } else {
+        printer_use(&printer_none);
+    }
+}
+
+void printer_start(void)
+{
+    // A printer that goes away while we write to it (the reader of a FIFO, the CUPS
+    // server) is an I/O error for the printout, not the end of the program.
+    signal(SIGPIPE, SIG_IGN);
+    printer_choose(getenv("GLYMARK_PRINTER"));
+}
