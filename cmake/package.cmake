@@ -41,6 +41,8 @@ install(TARGETS glymark glymark-export metersim RUNTIME DESTINATION ${CMAKE_INST
 install(FILES ${GLYMARK_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES FONT-LICENSE packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME glymark)
 
 # The Debian package. Its dependencies are computed from the binaries (dpkg-shlibdeps);
 # the binaries are stripped in the package only, the build keeps its debug information.
