@@ -41,6 +41,9 @@ install(TARGETS glymark glymark-export metersim RUNTIME DESTINATION ${CMAKE_INST
 install(FILES ${GLYMARK_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES FONT-LICENSE packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# metersim's scenario files, for metersim -s.
+install(DIRECTORY tools/metersim/scenarios DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME glymark)
 

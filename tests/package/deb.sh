@@ -50,6 +50,7 @@ want=(
     "-rw-r--r-- ./usr/share/doc/glymark/FONT-LICENSE"
     "-rw-r--r-- ./usr/share/doc/glymark/changelog.gz"
     "-rw-r--r-- ./usr/share/lintian/overrides/glymark"
+    "-rw-r--r-- ./usr/share/doc/glymark/examples/scenarios/slow300.txt"
 )
 for w in "${want[@]}"; do
     awk -v m="${w%% *}" -v p="${w#* }" '$1 == m && $2 == "root/root" && $6 == p { f = 1 } END { exit !f }' \
