@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian packages), then configures and
 # builds into build/. Safe to run again: it installs only what is missing.
+# With --packages-only it stops after installing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libncurses-dev libgtest-dev tmux
           clang libclang-rt-14-dev libcups2-dev cups
           libsixel-dev libpng-dev libx11-dev hershey-fonts-data
-          xvfb xterm xfonts-base imagemagick python3)
+          xvfb xterm xfonts-base imagemagick python3
+          dpkg-dev groff-base lintian)           # the Debian package and its test
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -17,6 +19,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
+
+[ "${1:-}" = --packages-only ] && exit 0
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"

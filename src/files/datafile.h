@@ -2,7 +2,7 @@
 //
 // A data file is the header's 345 characters followed by the records (readings/
 // layout.h), in the current directory under an 8.3 name ending in ".DAT". Disk errors
-// go through the critical-error dialog of the file calls (platform/dosfile.h).
+// go through the critical-error dialog of the file calls (platform/dos/dosfile.h).
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // port.h - the link state and the receive rules.
 //
-// The serial port (platform/serial.h) has no interrupt here. Whenever the program waits
+// The serial port (platform/serial/serial.h) has no interrupt here. Whenever the program waits
 // for the meter it calls link_pump, which blocks in poll() until bytes arrive or the
 // deadline, and hands every byte to new_handler, which applies the receive rules:
 // the two buffers and their last-byte rule, the wanted-line limit rec_trap, the line
@@ -10,7 +10,7 @@
 #include "readings/dump_input.h"  // msg_buff, dump_buff, rec_msg, rec_trap
 
 extern uint16_t comm_port;            // 0 = COM 1 .. 3 = COM 4
-extern uint16_t curr_baud;            // index into speed_bauds (platform/serial.h);
+extern uint16_t curr_baud;            // index into speed_bauds (platform/serial/serial.h);
                                       // SPEED_COUNT after all failed
 extern uint8_t comm_ok;               // 1 once the meter has been heard
 extern uint8_t init_proc;             // 1 while the connection set-up runs

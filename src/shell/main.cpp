@@ -3,10 +3,21 @@
 
 #include "platform/term/term.h"
 #include "platform/printer/printer.h"
+#include "shell/cmdline.h"
 #include "shell/shell.h"
 
-int main(void)
+int main(int argc, char **argv)
 {
+    const char *bad;
+    int action = cmdline_action(argc, argv, &bad);
+    if (action == CMD_HELP || action == CMD_VERSION) {
+        fputs(action == CMD_HELP ? glymark_help_text() : glymark_version_text(), stdout);
+        return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+    }
+    if (action == CMD_USAGE) {
+        fprintf(stderr, "glymark: unexpected argument '%s'; %s\n", bad, glymark_usage_line());
+        return 2;
+    }
     if (!term_start()) {                       // no terminal to draw on
         fprintf(stderr, "glymark: %s\n", term_start_error());
         return 0;

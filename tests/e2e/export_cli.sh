@@ -132,6 +132,12 @@ echo "precious" > keep.csv
 "$BIN" --help > help.txt || fail "--help: exit $?"
 grep -q "^Usage: glymark-export \[--csv | --json | --nightscout | --summary\]" help.txt ||
     fail "--help: $(head -3 help.txt)"
-[ "$("$BIN" --version)" = "glymark-export 1.0" ] || fail "--version"
+# The version is the project's one version, the same as glymark's.
+version="$("$BIN" --version)"
+[[ "$version" =~ ^glymark-export\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version: $version"
+if [ -n "${GLYMARK_BIN:-}" ]; then
+    [ "${version#glymark-export }" = "$("$GLYMARK_BIN" --version | sed 's/^glymark //')" ] ||
+        fail "--version: $version, but $("$GLYMARK_BIN" --version)"
+fi
 
 echo "PASS: ${0##*/}"

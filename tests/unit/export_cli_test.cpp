@@ -76,7 +76,7 @@ TEST_F(ExportCli, OptionsAsUsersWriteThem)
         EXPECT_EQ(o.version, !o.help) << word;
     }
     EXPECT_EQ(std::string(usage_text()).rfind("Usage: glymark-export [--csv | --json", 0), 0u);
-    EXPECT_EQ(std::string(version_text()), "glymark-export 1.0\n");
+    EXPECT_EQ(std::string(version_text()), "glymark-export " GLYMARK_VERSION "\n");
 }
 
 TEST_F(ExportCli, FilesThatAreNoRegularFilesAreRefusedAtOnce)

@@ -36,7 +36,7 @@ const char *usage_text(void)
 
 const char *version_text(void)
 {
-    return "glymark-export 1.0\n";
+    return "glymark-export " GLYMARK_VERSION "\n";     // the project's one version
 }
 
 // "YYYY-MM-DD", a real day, as the key of its first second (or, with last, its last).

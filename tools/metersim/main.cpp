@@ -1,6 +1,7 @@
 // metersim - a simulated meter on a pseudo-terminal (or on a given serial device).
 //
 //   metersim [-s SCENARIO] [-d DEVICE] [-l LOGFILE] [--readings N] [-w FILE]
+//   metersim --help | --version
 //
 // Prints the path the program should open on its first line, then answers like a
 // meter until SIGINT, SIGTERM or SIGHUP. Every command received goes to LOGFILE (or
@@ -97,7 +98,8 @@ static void usage(FILE *f)
           "  -d DEVICE     speak on this serial device instead of a new pseudo-terminal\n"
           "  -l LOGFILE    append every command received to LOGFILE (default: stderr)\n"
           "  --readings N  replace the readings with N generated ones (0-999)\n"
-          "  -w FILE       write the resulting scenario to FILE and exit\n",
+          "  -w FILE       write the resulting scenario to FILE and exit\n"
+          "  -V, --version show the version and exit\n",
           f);
 }
 
@@ -109,6 +111,7 @@ int main(int argc, char **argv)
         std::string a = argv[i];
         bool has = i + 1 < argc;
         if (a == "-h" || a == "--help") { usage(stdout); return 0; }
+        else if (a == "-V" || a == "--version") { puts("metersim " GLYMARK_VERSION); return 0; }
         else if (a == "-s" && has) scen = argv[++i];
         else if (a == "-d" && has) device = argv[++i];
         else if (a == "-l" && has) logpath = argv[++i];
