@@ -242,7 +242,7 @@ void proc_data(void)
         msg_box(7, 22, 14, 58, ATTR_ERROR, true,
                 { { 1, "Error - Invalid Download Header" }, { 2, "Data has not been read" },
                   { 4, "Press any key to continue" } });
-        buff_status = 0;
+        buff_status = BUFF_EMPTY;
         return;
     }
     Line hl = line_at(0);
@@ -253,7 +253,7 @@ void proc_data(void)
         // Refused: the table is left empty rather than with a count it cannot hold.
         num_recs = 0;
         disp_buff[0] = 0;
-        buff_status = 0;
+        buff_status = BUFF_EMPTY;
         return;
     }
 

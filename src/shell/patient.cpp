@@ -17,7 +17,6 @@
 #include "platform/kit/kit.h"
 #include "ui/attrs.h"
 
-char pat_name[26];
 char prog_path[4096];
 
 static const char empty_record[26] = "                         ";   // 25 blanks, zero

@@ -67,16 +67,17 @@ int quit_note_text(char *out, int cap)
         return 0;
     Note n{out, cap, 0};
     out[0] = '\0';
-    bool appended = (buff_status == 4 && append_recs > 0) || buff_status == 5;
+    bool appended = (buff_status == BUFF_APPENDED && append_recs > 0) ||
+                    buff_status == BUFF_APPENDED_CUT;
     if (appended) {
         n.put("glymark: ");
         n.put_lost(append_recs, "", true);
-    } else if ((buff_status == 1 || buff_status == 4) && num_recs > 0) {
+    } else if ((buff_status == BUFF_DOWNLOADED || buff_status == BUFF_APPENDED) && num_recs > 0) {
         // State 4 without merged readings: an append that did not take place, so the
         // table is the download.
         n.put("glymark: ");
         n.put_lost(num_recs, "downloaded ", false);
-    } else if (buff_status == 2 && clear_flag == 1) {
+    } else if (buff_status == BUFF_SAVED && clear_flag == 1) {
         n.put("glymark: METER data has been appended to a disk file; clear the METER "
               "memory to prevent duplicate data\n");
     }
