@@ -191,16 +191,16 @@ int winpread(void)
         int go = 0;                                    // +1 next field, -1 previous
         bool accept_all = false;
 
-        if (ch == 0x1B) {
+        if (ch == CH_ESC) {
             if (_wesc) return finish(5);               // buffers untouched
             continue;
         }
-        if (ch == 0x0A && scan == 0x1C) accept_all = true;        // Ctrl-Enter
-        else if (ch == 0x0D) {
+        if (ch == CH_CENTER && scan == SCAN_ENTER) accept_all = true;        // Ctrl-Enter
+        else if (ch == CH_ENTER) {
             if (fi == field_count - 1) accept_all = true;
             else go = 1;
-        } else if (ch == 0x09) go = 1;
-        else if (ch == 0x08) {
+        } else if (ch == CH_TAB) go = 1;
+        else if (ch == CH_BKSP) {
             if (pos > 0) {
                 pos--;
                 memmove(f.value + pos, f.value + pos + 1, (size_t)(n - pos - 1));
@@ -208,20 +208,20 @@ int winpread(void)
             }
         } else if (ch == 0) {
             switch (scan) {
-            case 0x0F: go = -1; break;                 // Shift-Tab
-            case 0x48: go = -1; break;                 // Up
-            case 0x50: go = 1; break;                  // Down
-            case 0x4B: if (pos > 0) pos--; break;
-            case 0x4D: if (pos < n - 1) pos++; break;
-            case 0x47: pos = 0; break;
-            case 0x4F: pos = end_of_text(f); break;
-            case 0x73: pos = word_left(f, pos); break;    // Ctrl-Left
-            case 0x74: pos = word_right(f, pos); break;   // Ctrl-Right
-            case 0x53:                                 // Delete
+            case SCAN_TAB: go = -1; break;                 // Shift-Tab
+            case SCAN_UP: go = -1; break;                 // Up
+            case SCAN_DOWN: go = 1; break;                  // Down
+            case SCAN_LEFT: if (pos > 0) pos--; break;
+            case SCAN_RIGHT: if (pos < n - 1) pos++; break;
+            case SCAN_HOME: pos = 0; break;
+            case SCAN_END: pos = end_of_text(f); break;
+            case SCAN_CLEFT: pos = word_left(f, pos); break;    // Ctrl-Left
+            case SCAN_CRIGHT: pos = word_right(f, pos); break;   // Ctrl-Right
+            case SCAN_DEL:                                 // Delete
                 memmove(f.value + pos, f.value + pos + 1, (size_t)(n - pos - 1));
                 f.value[n - 1] = ' ';
                 break;
-            case 0x52:                                 // Insert: open a blank here
+            case SCAN_INS:                                 // Insert: open a blank here
                 memmove(f.value + pos + 1, f.value + pos, (size_t)(n - pos - 1));
                 f.value[pos] = ' ';
                 break;

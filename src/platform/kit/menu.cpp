@@ -139,11 +139,11 @@ int wmenuget(int battr, int taginit, int)
             result = items[cur].value;
             break;
         }
-        if (ch == 0x0D) {
+        if (ch == CH_ENTER) {
             result = items[cur].value;
             break;
         }
-        if (ch == 0x1B) {
+        if (ch == CH_ESC) {
             if (_wesc) {
                 draw_item(items[cur], false, 0);
                 result = 0;
@@ -151,15 +151,15 @@ int wmenuget(int battr, int taginit, int)
             }
             continue;
         }
-        if (ch == 0x09) next = step(by_row, cur, +1);
+        if (ch == CH_TAB) next = step(by_row, cur, +1);
         else if (ch == 0) {
             switch (scan) {
-            case 0x47: next = by_row[0]; break;                 // Home
-            case 0x4F: next = by_row[item_count - 1]; break;    // End
-            case 0x4B: case 0x0F: next = step(by_row, cur, -1); break;  // Left, Shift-Tab
-            case 0x4D: next = step(by_row, cur, +1); break;     // Right
-            case 0x48: next = step(by_col, cur, -1); break;     // Up
-            case 0x50: next = step(by_col, cur, +1); break;     // Down
+            case SCAN_HOME: next = by_row[0]; break;                 // Home
+            case SCAN_END: next = by_row[item_count - 1]; break;    // End
+            case SCAN_LEFT: case SCAN_TAB: next = step(by_row, cur, -1); break;  // Left, Shift-Tab
+            case SCAN_RIGHT: next = step(by_row, cur, +1); break;     // Right
+            case SCAN_UP: next = step(by_col, cur, -1); break;     // Up
+            case SCAN_DOWN: next = step(by_col, cur, +1); break;     // Down
             }
         } else {
             int hit = item_with_key(ch);

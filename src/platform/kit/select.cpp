@@ -43,16 +43,16 @@ const char *wsselget(int battr)
         hw_cursor.col = col;
         uint16_t k = kit_readkey(nullptr);
         int ch = k & 0xFF, scan = k >> 8;
-        if (ch == 0x0D) { result = s; break; }
-        if (ch == 0x1B) {
+        if (ch == CH_ENTER) { result = s; break; }
+        if (ch == CH_ESC) {
             if (_wesc) { code = 5; break; }
             continue;
         }
-        if (ch == 0x09) cur = (cur + 1) % string_count;
+        if (ch == CH_TAB) cur = (cur + 1) % string_count;
         else if (ch == 0) {
-            if (scan == 0x48 || scan == 0x4B || scan == 0x0F)
+            if (scan == SCAN_UP || scan == SCAN_LEFT || scan == SCAN_TAB)
                 cur = (cur + string_count - 1) % string_count;
-            else if (scan == 0x50 || scan == 0x4D)
+            else if (scan == SCAN_DOWN || scan == SCAN_RIGHT)
                 cur = (cur + 1) % string_count;
         }
     }

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/term/keycodes.h"   // the BIOS key codes by name
+
 // The screen's size in cells.
 constexpr int SCR_ROWS = 25, SCR_COLS = 80;
 
