@@ -68,7 +68,7 @@ static int choose_file(bool *replacing, char *tmp, char *target)
         // Brackets cannot be excluded in the mask and are no part of a DOS name.
         strchg(file_name, '[', '{');
         strchg(file_name, ']', '}');
-        if (r == 5)
+        if (r == KIT_ESCAPE)
             return 0;
         strcpy(file_name + 8, ".DAT");
         strcpy(target, save_target());

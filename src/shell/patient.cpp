@@ -126,7 +126,7 @@ void update_pat_name(void)
     setcursz(12, 13);
     int result = winpread();
     setcursz(32, 32);
-    if (result == 5) {                      // Escape: nothing is written
+    if (result == KIT_ESCAPE) {             // nothing is written
         wclose();
         return;
     }

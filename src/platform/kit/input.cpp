@@ -69,17 +69,17 @@ static bool parse_mask(Field &f)
 int winpdef(int wrow, int wcol, char *buffer, const char *picture, int fconv, int fattr,
             int updateflag, int (*validate)(char *))
 {
-    if (!_wrec) return _werrno = 3;
-    if (field_count >= MAX_FIELDS) return _werrno = 1;
+    if (!_wrec) return _werrno = KIT_NO_WINDOW;
+    if (field_count >= MAX_FIELDS) return _werrno = KIT_NO_MEMORY;
     KitInside in = kit_inside(_wrec);
     Field &f = fields[field_count];
-    if (strlen(picture) >= sizeof f.mask) return _werrno = 8;
+    if (strlen(picture) >= sizeof f.mask) return _werrno = KIT_TOO_LONG;
     strcpy(f.mask, picture);
-    if (!parse_mask(f)) return _werrno = 8;
-    if (f.ninput == 0) return _werrno = 6;
+    if (!parse_mask(f)) return _werrno = KIT_TOO_LONG;
+    if (f.ninput == 0) return _werrno = KIT_BAD_MASK;
     if (wrow < 0 || wcol < 0 || in.r0 + wrow > in.r1 || in.c0 + wcol + f.ncells - 1 > in.c1)
-        return _werrno = 4;
-    if (updateflag && (int)strlen(buffer) != f.ninput) return _werrno = 14;
+        return _werrno = KIT_OUTSIDE;
+    if (updateflag && (int)strlen(buffer) != f.ninput) return _werrno = KIT_BAD_LENGTH;
     f.row = in.r0 + wrow;
     f.col = in.c0 + wcol;
     f.buffer = buffer;
@@ -90,7 +90,7 @@ int winpdef(int wrow, int wcol, char *buffer, const char *picture, int fconv, in
     else memset(f.value, ' ', (size_t)f.ninput);
     f.value[f.ninput] = 0;
     field_count++;
-    return _werrno = 0;
+    return _werrno = KIT_OK;
 }
 
 static void draw_field(const Field &f)
@@ -177,8 +177,8 @@ static int finish(int code)
 
 int winpread(void)
 {
-    if (!_wrec) return finish(3);
-    if (field_count == 0) return finish(7);
+    if (!_wrec) return finish(KIT_NO_WINDOW);
+    if (field_count == 0) return finish(KIT_NO_FIELD);
     for (int i = 0; i < field_count; i++) draw_field(fields[i]);
 
     int fi = 0, pos = 0;
@@ -192,7 +192,7 @@ int winpread(void)
         bool accept_all = false;
 
         if (ch == CH_ESC) {
-            if (_wesc) return finish(5);               // buffers untouched
+            if (_wesc) return finish(KIT_ESCAPE);               // buffers untouched
             continue;
         }
         if (ch == CH_CENTER && scan == SCAN_ENTER) accept_all = true;        // Ctrl-Enter
@@ -251,7 +251,7 @@ int winpread(void)
                 memcpy(fields[i].buffer, fields[i].value, (size_t)fields[i].ninput);
                 fields[i].buffer[fields[i].ninput] = 0;
             }
-            return finish(0);
+            return finish(KIT_OK);
         }
         draw_field(f);
         if (go) {

@@ -114,8 +114,8 @@ Step mouse_step(KeyDecoder *d, int used, int b, int col, int row, bool release)
     s.event = true;
     s.ev.type = ConEvent::MOUSE;
     s.ev.buttons = d->buttons;
-    s.ev.x = clamp(col - 1, 0, 79) * 8;
-    s.ev.y = clamp(row - 1, 0, 24) * 8;
+    s.ev.x = clamp(col - 1, 0, SCR_COLS - 1) * 8;
+    s.ev.y = clamp(row - 1, 0, SCR_ROWS - 1) * 8;
     return s;
 }
 
