@@ -163,8 +163,10 @@ void read_file(void)
         remember_file(disk_name[entry]);
         blank_status();
         wcenters(22, ATTR_SCREEN, "Data file read complete");
-        if (!buff_appended())
+        if (!buff_appended()) {
             buff_status = BUFF_READ;
+            notes_changed = 0;               // the table is the file's
+        }
         delay(1000);
         wclose();
         return;

@@ -138,6 +138,7 @@ void save_file(void)
             result = WRITE_FAILED;
         if (result == SAVED) {
             buff_status = BUFF_SAVED;
+            notes_changed = 0;               // the notes are in the file now
             remember_file(target);
         } else {
             // A replaced file keeps its old contents; a new one is removed.

@@ -25,11 +25,13 @@ static void define_items(void)
     }
 }
 
-// Leaving with readings that were downloaded or appended but not saved offers a save;
-// whatever the save does, the menu ends.
+// Leaving with readings that were downloaded or appended but not saved offers a save,
+// and so does leaving a saved or read table with notes typed since: typing notes into
+// a diary read back is what reading it is for, and they would be lost without a word.
+// Whatever the save does, the menu ends.
 static void leaving_check(void)
 {
-    if (!buff_unsaved())
+    if (!buff_unsaved() && !notes_unsaved())
         return;
     wopen(5, 19, 15, 61, 0, ATTR_ERROR, ATTR_ERROR);
     wcenters(1, ATTR_ERROR, "Data has not been");

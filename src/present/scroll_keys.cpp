@@ -157,6 +157,12 @@ bool scroll_key(ScrollView *v)
     unsigned char c = v->kb_char;
     if (c == CH_ESC)
         return false;
+    // Notes changed in a reading (not on a spare line below the last one) are a change
+    // of the table: leaving the data menu then offers a save, whatever the state says.
+    char *rec = view_record(v, v->curr_row);
+    bool reading = rec != v->spare[v->curr_row - LIST_TOP];
+    char before[REC_NOTES_LEN];
+    memcpy(before, rec + REC_NOTES, sizeof before);
     if (c == 0) {
         key_extended(v, v->kb_char2);
     } else if (c == CH_ENTER) {
@@ -167,6 +173,8 @@ bool scroll_key(ScrollView *v)
     } else if (c >= 32 && c <= 126) {
         key_char(v, c);
     }
+    if (reading && memcmp(before, rec + REC_NOTES, sizeof before) != 0)
+        notes_changed = 1;
     wgotoxy(v->curr_row, v->curr_col);
     return true;
 }

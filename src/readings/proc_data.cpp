@@ -248,6 +248,7 @@ void proc_data(void)
     Line hl = line_at(0);
     build_header(hl);
 
+    notes_changed = 0;                      // a new table: no notes typed into it yet
     num_recs = (uint16_t)(rec_trap - 1);    // 8-bit 0 (255 announced) gives 65,535
     if (num_recs > MAX_RECS) {
         // Refused: the table is left empty rather than with a count it cannot hold.

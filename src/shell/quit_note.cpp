@@ -1,6 +1,6 @@
 // The last word on stderr when the program is ended by Ctrl-C, SIGTERM or a hang-up:
 // readings that exist only in memory are lost then, and the user should know which and
-// that the meter still holds them. Runs in a signal handler: no formatted output, no
+// that the meter still holds them; notes typed on a file's readings are lost too. Runs in a signal handler: no formatted output, no
 // allocation, only write().
 #include "shell/shell.h"
 
@@ -77,9 +77,16 @@ int quit_note_text(char *out, int cap)
         // table is the download.
         n.put("glymark: ");
         n.put_lost(num_recs, "downloaded ", false);
-    } else if (buff_status == BUFF_SAVED && clear_flag == 1) {
-        n.put("glymark: METER data has been appended to a disk file; clear the METER "
-              "memory to prevent duplicate data\n");
+    } else {
+        // A saved or read table keeps its readings on disk; notes typed since are not.
+        if (notes_unsaved()) {
+            n.put("glymark: notes typed on the readings of ");
+            n.put_file_name();
+            n.put(" were not saved\n");
+        }
+        if (buff_status == BUFF_SAVED && clear_flag == 1)
+            n.put("glymark: METER data has been appended to a disk file; clear the METER "
+                  "memory to prevent duplicate data\n");
     }
     return n.len;
 }
@@ -87,7 +94,7 @@ int quit_note_text(char *out, int cap)
 // Written in one call; after a hang-up only when stderr can take it at once.
 static void quit_note(bool hang_up)
 {
-    char text[200];
+    char text[256];
     int len = quit_note_text(text, sizeof text);
     if (len == 0)
         return;
