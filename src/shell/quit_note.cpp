@@ -1,7 +1,7 @@
 // The last word on stderr when the program is ended by Ctrl-C, SIGTERM or a hang-up:
 // readings that exist only in memory are lost then, and the user should know which and
-// that the meter still holds them; notes typed on a file's readings are lost too. Runs in a signal handler: no formatted output, no
-// allocation, only write().
+// that the meter still holds them; notes typed on a file's readings are lost too. Runs
+// in a signal handler: no formatted output, no allocation, only write().
 #include "shell/shell.h"
 
 #include <poll.h>
