@@ -9,7 +9,7 @@
 // otherwise.
 //
 // Keys are BIOS codes: scan code in the high byte, character in the low byte (0 for
-// extended keys). The kit reads them, and mouse reports, from the console (platform/term/term.h);
+// extended keys), named in platform/term/keycodes.h (KB_UP, SCAN_UP, CH_ESC ...). The kit reads them, and mouse reports, from the console (platform/term/term.h);
 // it flushes vram to the console before every wait for input.
 #pragma once
 #include <cstdint>
