@@ -71,7 +71,7 @@ static bool merge(int kept, int shift, int file_recs)
     blank_zeros(stored, want);                 // so that a save writes back all of it
     if (shift > 0) {
         memmove(disp_buff, disp_buff + shift * REC_LEN, (size_t)kept * REC_LEN);
-        buff_status = 5;
+        buff_status = BUFF_APPENDED_CUT;
     }
     memcpy(disp_buff + kept * REC_LEN, stored, (size_t)want);
     num_recs = (uint16_t)(kept + file_recs);
@@ -94,7 +94,7 @@ static bool merge(int kept, int shift, int file_recs)
 
 void append_data(void)
 {
-    buff_status = 4;
+    buff_status = BUFF_APPENDED;
     append_recs = 0;
     int download_recs = num_recs;
     memcpy(header_save, header, sizeof header_save);
@@ -108,7 +108,7 @@ void append_data(void)
                                 {7, "Press any key to continue"}});
         close_file();
         num_recs = 0;
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
     } else if (handle > 0) {
         // The table still holds the download: num_recs counts it again at once (not
         // the file's records), so that it is right for whoever looks during the boxes.
@@ -155,7 +155,7 @@ void append_data(void)
         if (!refused) {
             if (merge(kept, shift, file_recs)) {
                 close_file();
-                if (buff_status == 4)
+                if (buff_status == BUFF_APPENDED)
                     clear_flag = 1;
             } else {
                 refused = true;
@@ -164,7 +164,7 @@ void append_data(void)
     }
     if (refused) {
         num_recs = (uint16_t)download_recs;
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
         close_file();
     }
     memcpy(header, header_save, sizeof header);

@@ -15,17 +15,18 @@ extern uint16_t append_recs;        // new readings the running or last append p
 
 // The Save dialog; does nothing when buff_status is 0. On success writes the header and
 // the table to file_name (a file that is replaced keeps its old contents until the new
-// one is complete) and sets buff_status 2. Otherwise shows why, removes what it began,
-// and puts file_name back as it was; buff_status is unchanged. handle is 0 afterwards.
+// one is complete), sets buff_status 2 and clears notes_changed. Otherwise shows why,
+// removes what it began, and puts file_name back as it was; buff_status and
+// notes_changed are unchanged. handle is 0 afterwards.
 void save_file(void);
 
 // Lists the data files and loads the chosen one. Sets handle 0 first. Normal form: on
-// success header, disp_buff, num_recs and file_name hold the file and buff_status
-// becomes 3 (if it was below). Append form (buff_status 4): reads only the header and
-// time_buff, sets num_recs from the file length and leaves the file open at its first
-// record in handle. On Escape or failure (shown in a red box) handle is 0, no file is
-// open and buff_status is unchanged; header and disp_buff may hold what a failed read
-// brought in.
+// success header, disp_buff, num_recs and file_name hold the file, buff_status
+// becomes 3 (if it was below) and notes_changed 0. Append form (buff_status 4): reads
+// only the header and time_buff, sets num_recs from the file length and leaves the
+// file open at its first record in handle. On Escape or failure (shown in a red box)
+// handle is 0, no file is open and buff_status is unchanged; header and disp_buff may
+// hold what a failed read brought in.
 void read_file(void);
 
 // The data menu's 'A': merges the download with a chosen file, new readings in front.

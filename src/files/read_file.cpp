@@ -107,7 +107,7 @@ static int read_records(int h)
 const char *save_target(void)
 {
     // A fresh download (state 1) came from no file, whatever its name is typed as.
-    bool from_file = buff_status > 1 && read_disk[0];
+    bool from_file = buff_has_file() && read_disk[0];
     return from_file && memcmp(file_name, read_as, sizeof read_as) == 0 ? read_disk
                                                                         : file_name;
 }
@@ -120,7 +120,7 @@ void remember_file(const char *disk)
 
 void read_file(void)
 {
-    bool append = buff_status == 4;
+    bool append = buff_status == BUFF_APPENDED;
     wopen(0, 0, 24, 79, 0, ATTR_SCREEN, ATTR_SCREEN);
     wtitle(append ? "  Append METER Data to Disk File  " : "  Read METER Data File  ", 2,
            ATTR_SCREEN);
@@ -163,8 +163,10 @@ void read_file(void)
         remember_file(disk_name[entry]);
         blank_status();
         wcenters(22, ATTR_SCREEN, "Data file read complete");
-        if (buff_status < 3)
-            buff_status = 3;
+        if (!buff_appended()) {
+            buff_status = BUFF_READ;
+            notes_changed = 0;               // the table is the file's
+        }
         delay(1000);
         wclose();
         return;

@@ -68,7 +68,7 @@ static int choose_file(bool *replacing, char *tmp, char *target)
         // Brackets cannot be excluded in the mask and are no part of a DOS name.
         strchg(file_name, '[', '{');
         strchg(file_name, ']', '}');
-        if (r == 5)
+        if (r == KIT_ESCAPE)
             return 0;
         strcpy(file_name + 8, ".DAT");
         strcpy(target, save_target());
@@ -111,7 +111,7 @@ static int choose_file(bool *replacing, char *tmp, char *target)
 
 void save_file(void)
 {
-    if (buff_status == 0)
+    if (buff_status == BUFF_EMPTY)
         return;
     remove_stale_tmp();
     char old_name[sizeof file_name];
@@ -137,7 +137,8 @@ void save_file(void)
         if (result == SAVED && replacing && dos_replace(tmp, target) != 0)
             result = WRITE_FAILED;
         if (result == SAVED) {
-            buff_status = 2;
+            buff_status = BUFF_SAVED;
+            notes_changed = 0;               // the notes are in the file now
             remember_file(target);
         } else {
             // A replaced file keeps its old contents; a new one is removed.

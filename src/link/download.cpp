@@ -86,9 +86,9 @@ static void judge_dump(void)
         wcenters(3, ATTR_DIALOG, "Download Complete");
         wcenters(5, ATTR_DIALOG, "Processing Data - Please Wait");
         console->flush();
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
         proc_data();
-        if (buff_status == 1) wcenters(3, ATTR_DIALOG, "Processing Complete");
+        if (buff_status == BUFF_DOWNLOADED) wcenters(3, ATTR_DIALOG, "Processing Complete");
         delay(500);
     }
 }
@@ -116,7 +116,7 @@ static void take_dump(void)
 
 void download_data(void)
 {
-    buff_status = 0;
+    buff_status = BUFF_EMPTY;
     if (comm_ok == 0) init_comm();
     if (comm_ok != 1) return;
 
@@ -141,7 +141,7 @@ void download_data(void)
         wcenters(8, ATTR_BLANK_DLG, blank);
     }
 
-    if (buff_status == 1) {
+    if (buff_status == BUFF_DOWNLOADED) {
         wclose();
         memset(file_name, ' ', 12);
         file_name[12] = 0;

@@ -13,11 +13,7 @@ uint8_t comm_ok;
 uint8_t init_proc;
 
 volatile uint8_t buff_select;
-volatile uint8_t rec_trap;
-volatile uint16_t rec_msg;
 volatile uint16_t rec_buff_ind;
-unsigned char msg_buff[80];
-unsigned char dump_buff[13100];
 
 void new_handler(unsigned char c, int err)
 {

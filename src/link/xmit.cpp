@@ -48,7 +48,7 @@ static void attempt(const char *out_str)
             drain();
             if (out_str[0] && out_str[1] && out_str[2] == 'P') {
                 buff_select = 2;
-                rec_trap = 251;          // the dump's header and up to 250 readings
+                rec_trap = DUMP_LINES_MAX; // the dump's header and up to 250 readings
             } else {
                 buff_select = 1;
                 rec_trap = 1;

@@ -17,7 +17,7 @@ static void define_items(void)
     wmenudef(6, 26, ATTR_SCREEN, "Print METER data", 'P', ATTR_HOT, nullptr);
     wmenudef(8, 26, ATTR_SCREEN, "pLot METER data", 'L', ATTR_HOT, nullptr);
     wmenudef(10, 26, ATTR_SCREEN, "Save METER data to disk", 'S', ATTR_HOT, nullptr);
-    if (buff_status == 1) {
+    if (buff_status == BUFF_DOWNLOADED) {
         wmenudef(12, 26, ATTR_SCREEN, "Append data to disk file", 'A', ATTR_HOT, nullptr);
         wmenudef(14, 26, ATTR_SCREEN, "Return to main menu", 'R', ATTR_HOT, nullptr);
     } else {
@@ -25,11 +25,13 @@ static void define_items(void)
     }
 }
 
-// Leaving with readings that were downloaded or appended but not saved offers a save;
-// whatever the save does, the menu ends.
+// Leaving with readings that were downloaded or appended but not saved offers a save,
+// and so does leaving a saved or read table with notes typed since: typing notes into
+// a diary read back is what reading it is for, and they would be lost without a word.
+// Whatever the save does, the menu ends.
 static void leaving_check(void)
 {
-    if (buff_status != 1 && buff_status <= 3)
+    if (!buff_unsaved() && !notes_unsaved())
         return;
     wopen(5, 19, 15, 61, 0, ATTR_ERROR, ATTR_ERROR);
     wcenters(1, ATTR_ERROR, "Data has not been");

@@ -2,11 +2,13 @@
 #pragma once
 
 // The data menu: view, print, plot, save, append (offered for a fresh download only) or
-// return. Leaving with readings never saved (buff_status 1, 4 or 5) offers a save
-// first. Leaves buff_status, the table and the header as the choices made them.
+// return. Leaving with readings never saved (buff_status 1, 4 or 5), or with notes typed
+// since the table was read or saved (notes_changed), offers a save first. Leaves
+// buff_status, the table and the header as the choices made them.
 void disp_data(void);
 
-// Display: the readings in a scrolling window over the data menu; NOTES typed into the table.
+// Display: the readings in a scrolling window over the data menu; NOTES typed into the
+// table. A change to a reading's notes sets notes_changed; nothing else changes state.
 void scroll_data(void);
 
 // Prints the title, the header and the readings, then a form feed, after the user

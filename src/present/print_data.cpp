@@ -110,7 +110,7 @@ void print_data(void)
     console->flush();                    // the box says so while the characters go
 
     const char *title_string = download_title;
-    if (buff_status > 1) {
+    if (buff_has_file()) {
         memcpy(file_title + TITLE_NAME_AT, file_name, 8);
         title_string = file_title;
     }

@@ -78,7 +78,7 @@ static void open_view(ScrollView *v)
     wopen(0, 2, 24, 78, 0, ATTR_SCREEN, ATTR_SCREEN);
     wtextattr(ATTR_SCREEN);
 
-    if (buff_status >= 2) {
+    if (buff_has_file()) {
         memcpy(v->title_string + 21, file_name, 8);
         wtitle(v->title_string, 2, ATTR_SCREEN);
     } else {

@@ -39,7 +39,7 @@ void scroll_wait(ScrollView *v)
                         paced = true;
                         continue;
                     }
-                    v->kb_char2 = row < LIST_TOP ? 72 : 80;
+                    v->kb_char2 = row < LIST_TOP ? SCAN_UP : SCAN_DOWN;
                     v->mouse_scroll = true;
                     continue;
                 }
@@ -47,7 +47,7 @@ void scroll_wait(ScrollView *v)
                     move_to(v, row, col);    // the bounds keep col within the NOTES
             } else if (bstat == 2) {
                 delay(500);
-                v->kb_char = 27;
+                v->kb_char = CH_ESC;
                 continue;
             }
         }

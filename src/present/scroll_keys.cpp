@@ -7,12 +7,6 @@
 #include "readings/table.h"
 #include "ui/attrs.h"
 
-// Scan codes of the extended keys the view knows.
-enum : unsigned char {
-    SC_HOME = 71, SC_UP = 72, SC_PGUP = 73, SC_LEFT = 75, SC_RIGHT = 77,
-    SC_END = 79, SC_DOWN = 80, SC_PGDN = 81, SC_INS = 82, SC_DEL = 83,
-};
-
 void key_home(ScrollView *v)
 {
     v->top_line = 0;
@@ -140,20 +134,20 @@ static void key_char(ScrollView *v, unsigned char ch)
 static void key_extended(ScrollView *v, unsigned char scan)
 {
     switch (scan) {
-    case SC_HOME: key_home(v); break;
-    case SC_PGUP: key_pgup(v); break;
-    case SC_END: key_end(v); break;
-    case SC_PGDN: key_pgdn(v); break;
-    case SC_UP: key_up(v); break;
-    case SC_DOWN: key_down(v); break;
-    case SC_LEFT:
+    case SCAN_HOME: key_home(v); break;
+    case SCAN_PGUP: key_pgup(v); break;
+    case SCAN_END: key_end(v); break;
+    case SCAN_PGDN: key_pgdn(v); break;
+    case SCAN_UP: key_up(v); break;
+    case SCAN_DOWN: key_down(v); break;
+    case SCAN_LEFT:
         if (v->curr_col > NOTES_FIRST) v->curr_col--;
         break;
-    case SC_RIGHT:
+    case SCAN_RIGHT:
         if (v->curr_col < NOTES_LAST) v->curr_col++;
         break;
-    case SC_DEL: key_delete(v); break;
-    case SC_INS: key_insert(v); break;
+    case SCAN_DEL: key_delete(v); break;
+    case SCAN_INS: key_insert(v); break;
     default: break;                          // other extended keys do nothing
     }
 }
@@ -161,18 +155,26 @@ static void key_extended(ScrollView *v, unsigned char scan)
 bool scroll_key(ScrollView *v)
 {
     unsigned char c = v->kb_char;
-    if (c == 27)
+    if (c == CH_ESC)
         return false;
+    // Notes changed in a reading (not on a spare line below the last one) are a change
+    // of the table: leaving the data menu then offers a save, whatever the state says.
+    char *rec = view_record(v, v->curr_row);
+    bool reading = rec != v->spare[v->curr_row - LIST_TOP];
+    char before[REC_NOTES_LEN];
+    memcpy(before, rec + REC_NOTES, sizeof before);
     if (c == 0) {
         key_extended(v, v->kb_char2);
-    } else if (c == 13) {
+    } else if (c == CH_ENTER) {
         v->curr_col = NOTES_FIRST;           // Enter: to the field's start, then as Down
         key_down(v);
-    } else if (c == 8) {
+    } else if (c == CH_BKSP) {
         key_backspace(v);
     } else if (c >= 32 && c <= 126) {
         key_char(v, c);
     }
+    if (reading && memcmp(before, rec + REC_NOTES, sizeof before) != 0)
+        notes_changed = 1;
     wgotoxy(v->curr_row, v->curr_col);
     return true;
 }

@@ -14,10 +14,11 @@ int  val_cksum(const char *val_str);
 
 // Builds the download header and the reading table from dump_buff (with rec_trap, the
 // clock reply in msg_buff and pat_name; dump_input.h). Sets header, disp_buff and
-// num_recs, and the statistics in header. Refuses the dump, leaving buff_status 0: with
-// a red box when the header line fails its checksum (header, table and num_recs
-// unchanged); silently when more than 250 readings are announced (then num_recs is 0
-// and the table empty). Otherwise buff_status stays as the caller set it.
+// num_recs, and the statistics in header, and clears notes_changed. Refuses the dump,
+// leaving buff_status 0: with a red box when the header line fails its checksum (header,
+// table, num_recs and notes_changed unchanged); silently when more than 250 readings
+// are announced (then num_recs is 0 and the table empty). Otherwise buff_status stays
+// as the caller set it.
 void proc_data(void);
 
 // The time tag of the record-like text time_str (layout.h: date at REC_DATE, time at

@@ -1,7 +1,13 @@
-// dump_input.h - what proc_data reads: the link's receive buffers and line counts, and
-// the patient name. readings/ declares them; the link and the shell define and fill them.
+// dump_input.h - what proc_data reads: the receive buffers and line counts that the
+// link fills, and the patient name that the shell reads from its record. They are
+// defined here (dump_input.cpp) so that the model stands on nothing above it.
 #pragma once
 #include <cstdint>
+
+#include "readings/layout.h"
+
+// The most lines a dump can bring: its header line and one line per reading.
+constexpr uint8_t DUMP_LINES_MAX = MAX_RECS + 1;
 
 extern volatile uint8_t rec_trap;     // complete lines wanted: the dump's announced count + 1
 extern volatile uint16_t rec_msg;     // complete lines since the last reset

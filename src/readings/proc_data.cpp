@@ -242,18 +242,19 @@ void proc_data(void)
         msg_box(7, 22, 14, 58, ATTR_ERROR, true,
                 { { 1, "Error - Invalid Download Header" }, { 2, "Data has not been read" },
                   { 4, "Press any key to continue" } });
-        buff_status = 0;
+        buff_status = BUFF_EMPTY;
         return;
     }
     Line hl = line_at(0);
     build_header(hl);
 
+    notes_changed = 0;                      // a new table: no notes typed into it yet
     num_recs = (uint16_t)(rec_trap - 1);    // 8-bit 0 (255 announced) gives 65,535
     if (num_recs > MAX_RECS) {
         // Refused: the table is left empty rather than with a count it cannot hold.
         num_recs = 0;
         disp_buff[0] = 0;
-        buff_status = 0;
+        buff_status = BUFF_EMPTY;
         return;
     }
 

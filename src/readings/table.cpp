@@ -9,6 +9,7 @@ uint16_t buff_status;
 char file_name[13];
 char rec_time[13];
 int16_t clear_flag;
+uint8_t notes_changed;
 
 static_assert(MAX_RECS * REC_LEN + 1 <= (int)sizeof disp_buff, "table holds 250 records");
 static_assert(HDR_TEXT + 2 == (int)sizeof header, "header text, its zero and a spare zero");

@@ -40,5 +40,5 @@ int crit_error(int error_code, int dev_error)
     kbflush();                                  // the keyboard only, not the mouse
     uint16_t key = getkey();
     wclose();
-    return (key & 0xFF) == 0x1B ? 0 : 1;
+    return (key & 0xFF) == CH_ESC ? 0 : 1;
 }

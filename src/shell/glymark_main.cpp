@@ -20,7 +20,7 @@ static void start_up(void)
     clear_flag = 0;
     init_proc = 0;
     comm_ok = 0;
-    buff_status = 0;
+    buff_status = BUFF_EMPTY;
     _vbios = 0;
     videoinit();
     readcur(&old_row, &old_col);
@@ -62,7 +62,7 @@ static bool title_screen(void)
 // Shown when an appended download was saved but the meter still holds it.
 static void leaving_warning(void)
 {
-    if (buff_status != 2 || clear_flag != 1)
+    if (buff_status != BUFF_SAVED || clear_flag != 1)
         return;
     wopen(5, 15, 18, 65, 0, ATTR_ERROR, ATTR_ERROR);
     wcenters(1, ATTR_ERROR, "Warning - METER data has been");
@@ -102,9 +102,9 @@ static void settings_choice(void)
 
 static void read_choice(void)
 {
-    buff_status = 0;
+    buff_status = BUFF_EMPTY;
     read_file();
-    if (buff_status == 3)
+    if (buff_status == BUFF_READ)
         disp_data();
 }
 

@@ -17,7 +17,6 @@
 #include "platform/kit/kit.h"
 #include "ui/attrs.h"
 
-char pat_name[26];
 char prog_path[4096];
 
 static const char empty_record[26] = "                         ";   // 25 blanks, zero
@@ -127,7 +126,7 @@ void update_pat_name(void)
     setcursz(12, 13);
     int result = winpread();
     setcursz(32, 32);
-    if (result == 5) {                      // Escape: nothing is written
+    if (result == KIT_ESCAPE) {             // nothing is written
         wclose();
         return;
     }

@@ -1,7 +1,7 @@
 // The last word on stderr when the program is ended by Ctrl-C, SIGTERM or a hang-up:
 // readings that exist only in memory are lost then, and the user should know which and
-// that the meter still holds them. Runs in a signal handler: no formatted output, no
-// allocation, only write().
+// that the meter still holds them; notes typed on a file's readings are lost too. Runs
+// in a signal handler: no formatted output, no allocation, only write().
 #include "shell/shell.h"
 
 #include <poll.h>
@@ -67,18 +67,26 @@ int quit_note_text(char *out, int cap)
         return 0;
     Note n{out, cap, 0};
     out[0] = '\0';
-    bool appended = (buff_status == 4 && append_recs > 0) || buff_status == 5;
+    bool appended = (buff_status == BUFF_APPENDED && append_recs > 0) ||
+                    buff_status == BUFF_APPENDED_CUT;
     if (appended) {
         n.put("glymark: ");
         n.put_lost(append_recs, "", true);
-    } else if ((buff_status == 1 || buff_status == 4) && num_recs > 0) {
+    } else if ((buff_status == BUFF_DOWNLOADED || buff_status == BUFF_APPENDED) && num_recs > 0) {
         // State 4 without merged readings: an append that did not take place, so the
         // table is the download.
         n.put("glymark: ");
         n.put_lost(num_recs, "downloaded ", false);
-    } else if (buff_status == 2 && clear_flag == 1) {
-        n.put("glymark: METER data has been appended to a disk file; clear the METER "
-              "memory to prevent duplicate data\n");
+    } else {
+        // A saved or read table keeps its readings on disk; notes typed since are not.
+        if (notes_unsaved()) {
+            n.put("glymark: notes typed on the readings of ");
+            n.put_file_name();
+            n.put(" were not saved\n");
+        }
+        if (buff_status == BUFF_SAVED && clear_flag == 1)
+            n.put("glymark: METER data has been appended to a disk file; clear the METER "
+                  "memory to prevent duplicate data\n");
     }
     return n.len;
 }
@@ -86,7 +94,7 @@ int quit_note_text(char *out, int cap)
 // Written in one call; after a hang-up only when stderr can take it at once.
 static void quit_note(bool hang_up)
 {
-    char text[200];
+    char text[256];
     int len = quit_note_text(text, sizeof text);
     if (len == 0)
         return;

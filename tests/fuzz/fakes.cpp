@@ -1,16 +1,19 @@
 // fakes.cpp - what the dump processing reaches outside the readings, for the fuzz
-// build: the receive buffers, the patient name, and the kit calls of the error box
-// (which counts its windows so the harness knows the header was refused).
+// build: the patient name it copies, and the kit calls of the error box (which counts
+// its windows so the harness knows the header was refused). The receive buffers are the
+// model's own (readings/dump_input.cpp).
 #include <cstdint>
+#include <cstring>
 
 #include "readings/dump_input.h"
 #include "platform/kit/kit.h"
 #include "ui/mschar.h"
 
-volatile uint8_t rec_trap;
-unsigned char msg_buff[80];
-unsigned char dump_buff[13100];
-char pat_name[26] = "FUZZ PATIENT             ";
+// The patient name is set before main, as the shell reads it before any download.
+[[maybe_unused]] static const bool named = [] {
+    memcpy(pat_name, "FUZZ PATIENT             ", sizeof pat_name);
+    return true;
+}();
 
 int fake_windows_opened;
 

@@ -120,6 +120,7 @@ protected:
         hdr = make_header(HdrSpec{});
         load_table(hdr, readings(n));
         buff_status = (uint16_t)state;
+        notes_changed = 0;                   // a table just read: no notes typed yet
         memcpy(file_name, "NOTES   .DAT", 13);
         // The data menu's window, as the view finds it.
         wopen(0, 0, 24, 79, 0, 0x1F, 0x1F);

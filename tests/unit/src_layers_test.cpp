@@ -4,11 +4,22 @@
 // folder includes only the devices it stands on, and only through their face header,
 // which is also all that the folders above see; the meter simulator includes nothing of
 // src/. A failure names the file, the line and the include.
+//
+// The same order holds at link time: a symbol that an object of a folder uses is
+// defined in that folder or one below it (for the device folders of platform/: in the
+// device itself or one it stands on), as nm reads the objects of the core library.
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -309,6 +320,153 @@ TEST(Layers, RuleKeepsDevicesApartAndBehindTheirFaces)
     EXPECT_NE(faults[4].find("loose.cpp: platform/ files belong in a device folder"),
               std::string::npos) << faults[4];
     fs::remove_all(dir);
+}
+
+// ---- Symbols: who defines what another object uses.
+
+// One object file of the core library: its folder (and device under platform/), the
+// global symbols it defines and those it leaves undefined.
+struct Obj {
+    std::string name;                     // the source's path below src/, for messages
+    std::string folder, device;
+    std::set<std::string> defined, undefined;
+};
+
+// May an object of (folder, device) use a symbol defined in (to_folder, to_device)?
+bool may_use(const Obj &from, const Obj &to)
+{
+    int f = rank_of(from.folder), t = rank_of(to.folder);
+    if (t != f) return t < f;
+    if (from.folder != "platform" || from.device == to.device) return true;
+    const Device *d = device_of(from.device);
+    if (!d) return false;
+    for (const std::string &u : d->uses)
+        if (u == to.device) return true;
+    return false;
+}
+
+std::string demangled(const std::string &sym)
+{
+    int status = 0;
+    char *d = abi::__cxa_demangle(sym.c_str(), nullptr, nullptr, &status);
+    std::string out = status == 0 && d ? d : sym;
+    free(d);
+    return out;
+}
+
+std::string place(const Obj &o)
+{
+    return o.folder == "platform" ? "platform/" + o.device + "/" : o.folder + "/";
+}
+
+// Every use of a symbol of ours that only objects above the user define. Symbols no
+// object of ours defines (the C++ and C libraries, curses ...) are not ours to judge.
+std::vector<std::string> symbol_faults(const std::vector<Obj> &objs)
+{
+    std::map<std::string, std::vector<const Obj *>> definers;
+    for (const Obj &o : objs)
+        for (const std::string &s : o.defined) definers[s].push_back(&o);
+    std::vector<std::string> faults;
+    for (const Obj &o : objs)
+        for (const std::string &s : o.undefined) {
+            auto it = definers.find(s);
+            if (it == definers.end()) continue;
+            bool ok = false;
+            for (const Obj *d : it->second) ok = ok || may_use(o, *d);
+            if (!ok)
+                faults.push_back(o.name + " uses " + demangled(s) + ", defined only in " +
+                                 it->second.front()->name + ": " + place(o) +
+                                 " may not stand on " + place(*it->second.front()));
+        }
+    return faults;
+}
+
+// Reads one object with nm: lines "name type value size", U (and w) undefined,
+// upper-case types (and u, unique globals) defined; local symbols are skipped.
+bool read_symbols(const fs::path &file, Obj &o)
+{
+    std::string cmd = "nm -P '" + file.string() + "' 2>/dev/null";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return false;
+    char line[4096];
+    while (fgets(line, sizeof line, p)) {
+        std::istringstream in(line);
+        std::string name, type;
+        if (!(in >> name >> type) || type.size() != 1) continue;
+        char t = type[0];
+        if (t == 'U' || t == 'w' || t == 'v') o.undefined.insert(name);
+        else if ((t >= 'A' && t <= 'Z') || t == 'u') o.defined.insert(name);
+    }
+    return pclose(p) == 0;
+}
+
+// The core library's objects under `dir` (CMake's object folder for src/), each
+// given its folder and device from its path.
+std::vector<Obj> core_objects(const fs::path &dir, std::vector<std::string> &faults)
+{
+    std::vector<Obj> objs;
+    for (const auto &e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file() || e.path().extension() != ".o") continue;
+        fs::path rel = fs::relative(e.path(), dir);
+        Obj o;
+        o.name = rel.parent_path().string() + "/" + rel.stem().string();   // x.cpp.o -> x.cpp
+        o.folder = rel.begin()->string();
+        if (o.folder == "platform" && std::distance(rel.begin(), rel.end()) > 2)
+            o.device = std::next(rel.begin())->string();
+        if (!read_symbols(e.path(), o)) {
+            faults.push_back(o.name + ": nm could not read it");
+            continue;
+        }
+        objs.push_back(o);
+    }
+    return objs;
+}
+
+TEST(Layers, ObjectsUseOnlySymbolsOfTheirOwnAndLowerFolders)
+{
+    const fs::path dir = GLYMARK_CORE_OBJ_DIR;
+    ASSERT_TRUE(fs::is_directory(dir)) << dir;
+    std::vector<std::string> faults;
+    std::vector<Obj> objs = core_objects(dir, faults);
+    EXPECT_GT(objs.size(), 50u);          // the walk really found the objects
+    size_t ours = 0;                      // uses of a symbol that one of ours defines
+    std::set<std::string> all_defined;
+    for (const Obj &o : objs) all_defined.insert(o.defined.begin(), o.defined.end());
+    for (const Obj &o : objs)
+        for (const std::string &s : o.undefined) ours += all_defined.count(s);
+    EXPECT_GT(ours, 200u);                // nm was read: objects do use one another
+    for (const Obj &o : objs)
+        if (rank_of(o.folder) < 0 || (o.folder == "platform" && !device_of(o.device)))
+            faults.push_back(o.name + ": not in the layer table");
+    for (const std::string &f : symbol_faults(objs)) faults.push_back(f);
+    for (const std::string &f : faults) ADD_FAILURE() << f;
+}
+
+// The symbol rule on objects made up for the purpose.
+TEST(Layers, SymbolRuleCatchesUsesOfHigherFolders)
+{
+    auto obj = [](const char *name, const char *folder, const char *device,
+                  std::set<std::string> def, std::set<std::string> undef) {
+        return Obj{ name, folder, device, std::move(def), std::move(undef) };
+    };
+    std::vector<Obj> objs = {
+        obj("readings/a.cpp", "readings", "", { "a_fn" },
+            { "msg_buff", "wopen", "strlen", "shared" }),
+        obj("link/receive.cpp", "link", "", { "msg_buff", "shared" }, { "a_fn" }),
+        obj("shell/main.cpp", "shell", "", { "shared" }, { "msg_buff" }),
+        obj("ui/box.cpp", "ui", "", { "shared" }, {}),     // one definer below is enough
+        obj("platform/kit/window.cpp", "platform", "kit", { "wopen" }, { "vram" }),
+        obj("platform/term/term.cpp", "platform", "term", { "vram" }, { "wopen" }),
+        obj("platform/printer/p.cpp", "platform", "printer", {}, { "clock_now" }),
+        obj("platform/clock/c.cpp", "platform", "clock", { "clock_now" }, {}),
+    };
+    std::vector<std::string> faults = symbol_faults(objs);
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_NE(faults[0].find("readings/a.cpp uses msg_buff, defined only in link/receive.cpp: "
+                             "readings/ may not stand on link/"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[1].find("platform/term/term.cpp uses wopen, defined only in "
+                             "platform/kit/window.cpp: platform/term/ may not stand on "
+                             "platform/kit/"), std::string::npos) << faults[1];
 }
 
 }  // namespace

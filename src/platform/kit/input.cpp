@@ -69,17 +69,17 @@ static bool parse_mask(Field &f)
 int winpdef(int wrow, int wcol, char *buffer, const char *picture, int fconv, int fattr,
             int updateflag, int (*validate)(char *))
 {
-    if (!_wrec) return _werrno = 3;
-    if (field_count >= MAX_FIELDS) return _werrno = 1;
+    if (!_wrec) return _werrno = KIT_NO_WINDOW;
+    if (field_count >= MAX_FIELDS) return _werrno = KIT_NO_MEMORY;
     KitInside in = kit_inside(_wrec);
     Field &f = fields[field_count];
-    if (strlen(picture) >= sizeof f.mask) return _werrno = 8;
+    if (strlen(picture) >= sizeof f.mask) return _werrno = KIT_TOO_LONG;
     strcpy(f.mask, picture);
-    if (!parse_mask(f)) return _werrno = 8;
-    if (f.ninput == 0) return _werrno = 6;
+    if (!parse_mask(f)) return _werrno = KIT_TOO_LONG;
+    if (f.ninput == 0) return _werrno = KIT_BAD_MASK;
     if (wrow < 0 || wcol < 0 || in.r0 + wrow > in.r1 || in.c0 + wcol + f.ncells - 1 > in.c1)
-        return _werrno = 4;
-    if (updateflag && (int)strlen(buffer) != f.ninput) return _werrno = 14;
+        return _werrno = KIT_OUTSIDE;
+    if (updateflag && (int)strlen(buffer) != f.ninput) return _werrno = KIT_BAD_LENGTH;
     f.row = in.r0 + wrow;
     f.col = in.c0 + wcol;
     f.buffer = buffer;
@@ -90,7 +90,7 @@ int winpdef(int wrow, int wcol, char *buffer, const char *picture, int fconv, in
     else memset(f.value, ' ', (size_t)f.ninput);
     f.value[f.ninput] = 0;
     field_count++;
-    return _werrno = 0;
+    return _werrno = KIT_OK;
 }
 
 static void draw_field(const Field &f)
@@ -177,8 +177,8 @@ static int finish(int code)
 
 int winpread(void)
 {
-    if (!_wrec) return finish(3);
-    if (field_count == 0) return finish(7);
+    if (!_wrec) return finish(KIT_NO_WINDOW);
+    if (field_count == 0) return finish(KIT_NO_FIELD);
     for (int i = 0; i < field_count; i++) draw_field(fields[i]);
 
     int fi = 0, pos = 0;
@@ -191,16 +191,16 @@ int winpread(void)
         int go = 0;                                    // +1 next field, -1 previous
         bool accept_all = false;
 
-        if (ch == 0x1B) {
-            if (_wesc) return finish(5);               // buffers untouched
+        if (ch == CH_ESC) {
+            if (_wesc) return finish(KIT_ESCAPE);               // buffers untouched
             continue;
         }
-        if (ch == 0x0A && scan == 0x1C) accept_all = true;        // Ctrl-Enter
-        else if (ch == 0x0D) {
+        if (ch == CH_CENTER && scan == SCAN_ENTER) accept_all = true;        // Ctrl-Enter
+        else if (ch == CH_ENTER) {
             if (fi == field_count - 1) accept_all = true;
             else go = 1;
-        } else if (ch == 0x09) go = 1;
-        else if (ch == 0x08) {
+        } else if (ch == CH_TAB) go = 1;
+        else if (ch == CH_BKSP) {
             if (pos > 0) {
                 pos--;
                 memmove(f.value + pos, f.value + pos + 1, (size_t)(n - pos - 1));
@@ -208,20 +208,20 @@ int winpread(void)
             }
         } else if (ch == 0) {
             switch (scan) {
-            case 0x0F: go = -1; break;                 // Shift-Tab
-            case 0x48: go = -1; break;                 // Up
-            case 0x50: go = 1; break;                  // Down
-            case 0x4B: if (pos > 0) pos--; break;
-            case 0x4D: if (pos < n - 1) pos++; break;
-            case 0x47: pos = 0; break;
-            case 0x4F: pos = end_of_text(f); break;
-            case 0x73: pos = word_left(f, pos); break;    // Ctrl-Left
-            case 0x74: pos = word_right(f, pos); break;   // Ctrl-Right
-            case 0x53:                                 // Delete
+            case SCAN_TAB: go = -1; break;                 // Shift-Tab
+            case SCAN_UP: go = -1; break;                 // Up
+            case SCAN_DOWN: go = 1; break;                  // Down
+            case SCAN_LEFT: if (pos > 0) pos--; break;
+            case SCAN_RIGHT: if (pos < n - 1) pos++; break;
+            case SCAN_HOME: pos = 0; break;
+            case SCAN_END: pos = end_of_text(f); break;
+            case SCAN_CLEFT: pos = word_left(f, pos); break;    // Ctrl-Left
+            case SCAN_CRIGHT: pos = word_right(f, pos); break;   // Ctrl-Right
+            case SCAN_DEL:                                 // Delete
                 memmove(f.value + pos, f.value + pos + 1, (size_t)(n - pos - 1));
                 f.value[n - 1] = ' ';
                 break;
-            case 0x52:                                 // Insert: open a blank here
+            case SCAN_INS:                                 // Insert: open a blank here
                 memmove(f.value + pos + 1, f.value + pos, (size_t)(n - pos - 1));
                 f.value[pos] = ' ';
                 break;
@@ -251,7 +251,7 @@ int winpread(void)
                 memcpy(fields[i].buffer, fields[i].value, (size_t)fields[i].ninput);
                 fields[i].buffer[fields[i].ninput] = 0;
             }
-            return finish(0);
+            return finish(KIT_OK);
         }
         draw_field(f);
         if (go) {

@@ -102,10 +102,10 @@ int waitkey(void)
 // Pointer zones around the rest position 320,96 stand for the arrow keys.
 static uint16_t zone_key(int x, int y)
 {
-    if (y < 56) return KEY_UP;
-    if (y >= 137) return KEY_DOWN;
-    if (x < 280) return KEY_LEFT;
-    if (x >= 361) return KEY_RIGHT;
+    if (y < 56) return KB_UP;
+    if (y >= 137) return KB_DOWN;
+    if (x < 280) return KB_LEFT;
+    if (x >= 361) return KB_RIGHT;
     return 0;
 }
 
@@ -125,9 +125,9 @@ uint16_t kit_readkey(KitClick *click)
             int x, y;
             if (mouse_take_release(0, &x, &y)) {
                 if (click) *click = { true, y / 8, x / 8 };
-                return KEY_ENTER;
+                return KB_ENTER;
             }
-            if (mouse_take_release(1, &x, &y)) return KEY_ESC;
+            if (mouse_take_release(1, &x, &y)) return KB_ESC;
             if (mouse_take_motion(&x, &y)) {
                 uint16_t k = zone_key(x, y);
                 if (k) {

@@ -5,19 +5,34 @@
 // opened and closed in stack order; each saves the cells under it and puts them back
 // when it closes. All window operations act on the active (most recently opened)
 // window and take rows and columns relative to the first cell inside its border.
-// Operations return the kit error code (also left in _werrno) unless said otherwise:
-//   0 ok, 1 no memory, 3 no window, 4 outside the window, 5 Escape, 6 mask has no
-//   input position, 7 no input field, 8 text too long, 9 no menu item, 10 bad border
-//   type, 11 bad title position, 12 window has no border, 13 no selection string,
-//   14 buffer length differs from the field length.
+// Operations return the kit's result code (KIT_OK ..., also left in _werrno) unless said
+// otherwise.
 //
 // Keys are BIOS codes: scan code in the high byte, character in the low byte (0 for
-// extended keys). The kit reads them, and mouse reports, from the console (platform/term/term.h);
+// extended keys), named in platform/term/keycodes.h (KB_UP, SCAN_UP, CH_ESC ...). The kit reads them, and mouse reports, from the console (platform/term/term.h);
 // it flushes vram to the console before every wait for input.
 #pragma once
 #include <cstdint>
 
 #include "platform/term/term.h"     // Cell, vram, hw_cursor: the cells the kit draws in
+
+// The kit's result codes: what an operation returns and leaves in _werrno.
+enum : int {
+    KIT_OK = 0,
+    KIT_NO_MEMORY = 1,              // no room for another window, item, field or string
+    KIT_NO_WINDOW = 3,              // no window is open
+    KIT_OUTSIDE = 4,                // the position lies outside the window
+    KIT_ESCAPE = 5,                 // the user pressed Escape
+    KIT_BAD_MASK = 6,               // the field's mask has no input position
+    KIT_NO_FIELD = 7,               // no input field defined
+    KIT_TOO_LONG = 8,               // the text does not fit
+    KIT_NO_ITEM = 9,                // no menu item defined
+    KIT_BAD_BORDER = 10,            // no such border type
+    KIT_BAD_TITLE_POS = 11,         // no such title position
+    KIT_NO_BORDER = 12,             // the window has no border
+    KIT_NO_STRINGS = 13,            // no selection string defined
+    KIT_BAD_LENGTH = 14,            // the buffer's length differs from the field's
+};
 
 // One open window. The program reads only wattr.
 struct _wrec_t {
@@ -67,7 +82,7 @@ int  wmenudef(int wrow, int wcol, int attr, const char *str, int htchar, int hta
 int  wmenuget(int battr, int taginit, int mode);
 
 // Masked input fields. fconv: 'U', 'L', 'M' or 0. updateflag 1: buffer holds the value.
-// winpread: 0 accepted, 5 Escape, 7 no field.
+// winpread: KIT_OK accepted, KIT_ESCAPE, KIT_NO_FIELD.
 int  winpdef(int wrow, int wcol, char *buffer, const char *picture, int fconv, int fattr,
              int updateflag, int (*validate)(char *));
 int  winpread(void);

@@ -16,15 +16,6 @@ void kit_sync_cursor(void);
 // Draws a window's border (its current type) in its border attribute, with its title.
 void kit_draw_border(_wrec_t *w);
 
-// BIOS key codes the kit acts on.
-enum : uint16_t {
-    KEY_ENTER = 0x1C0D, KEY_ESC = 0x011B, KEY_TAB = 0x0F09, KEY_STAB = 0x0F00,
-    KEY_BKSP = 0x0E08, KEY_CENTER = 0x1C0A,
-    KEY_UP = 0x4800, KEY_DOWN = 0x5000, KEY_LEFT = 0x4B00, KEY_RIGHT = 0x4D00,
-    KEY_HOME = 0x4700, KEY_END = 0x4F00, KEY_INS = 0x5200, KEY_DEL = 0x5300,
-    KEY_CLEFT = 0x7300, KEY_CRIGHT = 0x7400,
-};
-
 // Where a left-button release that stood for Enter happened (absolute cell).
 struct KitClick { bool valid; int row, col; };
 

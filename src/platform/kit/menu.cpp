@@ -26,11 +26,11 @@ static int upper_value(int v)
 int wmenudef(int wrow, int wcol, int attr, const char *str, int htchar, int htattr,
              const char *)
 {
-    if (!_wrec) return _werrno = 3;
+    if (!_wrec) return _werrno = KIT_NO_WINDOW;
     KitInside in = kit_inside(_wrec);
     if (wrow < 0 || wcol < 0 || in.r0 + wrow > in.r1 || in.c0 + wcol > in.c1)
-        return _werrno = 4;
-    if (item_count >= MAX_ITEMS) return _werrno = 1;
+        return _werrno = KIT_OUTSIDE;
+    if (item_count >= MAX_ITEMS) return _werrno = KIT_NO_MEMORY;
     MenuItem &m = items[item_count++];
     m.row = in.r0 + wrow;
     m.col = in.c0 + wcol;
@@ -42,7 +42,7 @@ int wmenudef(int wrow, int wcol, int attr, const char *str, int htchar, int htat
     m.text[ITEM_TEXT - 1] = 0;
     int room = in.c1 - m.col + 1;
     if ((int)strlen(m.text) > room) m.text[room] = 0;
-    return _werrno = 0;
+    return _werrno = KIT_OK;
 }
 
 static void draw_item(const MenuItem &m, bool bar, unsigned char battr)
@@ -111,8 +111,8 @@ static int item_with_key(int ch)
 // Mode is 0 everywhere in the program: the bar moves and Enter or a hot key chooses.
 int wmenuget(int battr, int taginit, int)
 {
-    if (!_wrec) { item_count = 0; _werrno = 3; return 0; }
-    if (item_count == 0) { _werrno = 9; return 0; }
+    if (!_wrec) { item_count = 0; _werrno = KIT_NO_WINDOW; return 0; }
+    if (item_count == 0) { _werrno = KIT_NO_ITEM; return 0; }
     sort_orders();
     for (int i = 0; i < item_count; i++) draw_item(items[i], false, 0);
 
@@ -120,7 +120,7 @@ int wmenuget(int battr, int taginit, int)
     if (cur < 0 || taginit == 0) cur = by_row[0];
 
     int result = -1;
-    int code = 0;
+    int code = KIT_OK;
     while (result < 0) {
         draw_item(items[cur], true, (unsigned char)battr);
         hw_cursor.row = items[cur].row;
@@ -139,27 +139,27 @@ int wmenuget(int battr, int taginit, int)
             result = items[cur].value;
             break;
         }
-        if (ch == 0x0D) {
+        if (ch == CH_ENTER) {
             result = items[cur].value;
             break;
         }
-        if (ch == 0x1B) {
+        if (ch == CH_ESC) {
             if (_wesc) {
                 draw_item(items[cur], false, 0);
                 result = 0;
-                code = 5;
+                code = KIT_ESCAPE;
             }
             continue;
         }
-        if (ch == 0x09) next = step(by_row, cur, +1);
+        if (ch == CH_TAB) next = step(by_row, cur, +1);
         else if (ch == 0) {
             switch (scan) {
-            case 0x47: next = by_row[0]; break;                 // Home
-            case 0x4F: next = by_row[item_count - 1]; break;    // End
-            case 0x4B: case 0x0F: next = step(by_row, cur, -1); break;  // Left, Shift-Tab
-            case 0x4D: next = step(by_row, cur, +1); break;     // Right
-            case 0x48: next = step(by_col, cur, -1); break;     // Up
-            case 0x50: next = step(by_col, cur, +1); break;     // Down
+            case SCAN_HOME: next = by_row[0]; break;                 // Home
+            case SCAN_END: next = by_row[item_count - 1]; break;    // End
+            case SCAN_LEFT: case SCAN_TAB: next = step(by_row, cur, -1); break;  // Left, Shift-Tab
+            case SCAN_RIGHT: next = step(by_row, cur, +1); break;     // Right
+            case SCAN_UP: next = step(by_col, cur, -1); break;     // Up
+            case SCAN_DOWN: next = step(by_col, cur, +1); break;     // Down
             }
         } else {
             int hit = item_with_key(ch);

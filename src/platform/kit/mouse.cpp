@@ -17,7 +17,9 @@ static int held = 0;              // bit 0 left, bit 1 right
 static int latched = 0;           // pressed since the state was last told
 static int ptr_x = 320, ptr_y = 96;
 static bool moved = false;        // a report moved the pointer without a button change
-static int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
+// The pointer's limits in pixels, 8 a cell: at first the whole screen.
+constexpr int SCR_MAX_X = SCR_COLS * 8 - 1, SCR_MAX_Y = SCR_ROWS * 8 - 1;   // 639, 199
+static int min_x = 0, max_x = SCR_MAX_X, min_y = 0, max_y = SCR_MAX_Y;
 static ButtonLog logs[2];
 
 static int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -27,7 +29,7 @@ void mouse_reset_state(void)
     held = latched = 0;
     ptr_x = 320; ptr_y = 96;
     moved = false;
-    min_x = 0; max_x = 639; min_y = 0; max_y = 199;
+    min_x = 0; max_x = SCR_MAX_X; min_y = 0; max_y = SCR_MAX_Y;
     logs[0] = logs[1] = {};
 }
 

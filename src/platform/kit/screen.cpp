@@ -7,12 +7,12 @@ _wrec_t *_wrec = nullptr;
 int _vbios = 0;
 int _wesc = 0;
 int _mouse = 0;
-int _werrno = 0;
+int _werrno = KIT_OK;
 void (*_kbloop)(void) = nullptr;
 
 void kit_put(int row, int col, unsigned char ch, unsigned char attr)
 {
-    if (row < 0 || row > 24 || col < 0 || col > 79) return;
+    if (row < 0 || row >= SCR_ROWS || col < 0 || col >= SCR_COLS) return;
     vram[row][col].ch = ch;
     vram[row][col].attr = attr;
 }
@@ -53,7 +53,7 @@ void gotoxy_(int row, int col)
 
 // Screen copies come from a few fixed buffers: the program holds at most one at a
 // time (the plot), so four leave room and never touch the heap.
-constexpr int SSAVE_BYTES = 4001;
+constexpr int SSAVE_BYTES = SCR_ROWS * SCR_COLS * 2 + 1;   // 4001: the cells and a zero
 constexpr int SSAVE_SLOTS = 4;
 static unsigned char ssave_buf[SSAVE_SLOTS][SSAVE_BYTES];
 static bool ssave_used[SSAVE_SLOTS];
@@ -64,15 +64,15 @@ unsigned char *ssave(void)
         if (ssave_used[s]) continue;
         ssave_used[s] = true;
         unsigned char *p = ssave_buf[s];
-        for (int r = 0; r < 25; r++)
-            for (int c = 0; c < 80; c++) {
+        for (int r = 0; r < SCR_ROWS; r++)
+            for (int c = 0; c < SCR_COLS; c++) {
                 *p++ = vram[r][c].ch;
                 *p++ = vram[r][c].attr;
             }
         *p = 0;
         return ssave_buf[s];
     }
-    _werrno = 1;
+    _werrno = KIT_NO_MEMORY;
     return nullptr;
 }
 
@@ -81,8 +81,8 @@ void srestore(unsigned char *buf)
     for (int s = 0; s < SSAVE_SLOTS; s++) {
         if (buf != ssave_buf[s] || !ssave_used[s]) continue;
         const unsigned char *p = buf;
-        for (int r = 0; r < 25; r++)
-            for (int c = 0; c < 80; c++) {
+        for (int r = 0; r < SCR_ROWS; r++)
+            for (int c = 0; c < SCR_COLS; c++) {
                 vram[r][c].ch = *p++;
                 vram[r][c].attr = *p++;
             }

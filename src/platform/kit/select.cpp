@@ -10,16 +10,16 @@ static int string_count = 0;
 // The list keeps the caller's pointers: Enter hands back the very string defined.
 int wsseldef(const char *str)
 {
-    if (!_wrec) return _werrno = 3;
-    if (!str || string_count >= MAX_STRINGS) return _werrno = 1;
+    if (!_wrec) return _werrno = KIT_NO_WINDOW;
+    if (!str || string_count >= MAX_STRINGS) return _werrno = KIT_NO_MEMORY;
     strings[string_count++] = str;
-    return _werrno = 0;
+    return _werrno = KIT_OK;
 }
 
 const char *wsselget(int battr)
 {
-    if (!_wrec) { string_count = 0; _werrno = 3; return nullptr; }
-    if (string_count == 0) { _werrno = 13; return nullptr; }
+    if (!_wrec) { string_count = 0; _werrno = KIT_NO_WINDOW; return nullptr; }
+    if (string_count == 0) { _werrno = KIT_NO_STRINGS; return nullptr; }
     _wrec_t *w = _wrec;
     KitInside in = kit_inside(w);
     unsigned char keep_attr = w->attr;
@@ -32,7 +32,7 @@ const char *wsselget(int battr)
     if (col + width - 1 > in.c1) width = in.c1 - col + 1;
 
     const char *result = nullptr;
-    int code = 0;
+    int code = KIT_OK;
     int cur = 0;
     for (;;) {
         const char *s = strings[cur];
@@ -43,16 +43,16 @@ const char *wsselget(int battr)
         hw_cursor.col = col;
         uint16_t k = kit_readkey(nullptr);
         int ch = k & 0xFF, scan = k >> 8;
-        if (ch == 0x0D) { result = s; break; }
-        if (ch == 0x1B) {
-            if (_wesc) { code = 5; break; }
+        if (ch == CH_ENTER) { result = s; break; }
+        if (ch == CH_ESC) {
+            if (_wesc) { code = KIT_ESCAPE; break; }
             continue;
         }
-        if (ch == 0x09) cur = (cur + 1) % string_count;
+        if (ch == CH_TAB) cur = (cur + 1) % string_count;
         else if (ch == 0) {
-            if (scan == 0x48 || scan == 0x4B || scan == 0x0F)
+            if (scan == SCAN_UP || scan == SCAN_LEFT || scan == SCAN_TAB)
                 cur = (cur + string_count - 1) % string_count;
-            else if (scan == 0x50 || scan == 0x4D)
+            else if (scan == SCAN_DOWN || scan == SCAN_RIGHT)
                 cur = (cur + 1) % string_count;
         }
     }

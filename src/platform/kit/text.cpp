@@ -14,17 +14,17 @@ static int done(int code)
 
 int wcenters(int wrow, int attr, const char *str)
 {
-    if (!_wrec) return done(3);
+    if (!_wrec) return done(KIT_NO_WINDOW);
     _wrec_t *w = _wrec;
     KitInside in = kit_inside(w);
-    if (wrow < 0 || in.r0 + wrow > in.r1) return done(4);
+    if (wrow < 0 || in.r0 + wrow > in.r1) return done(KIT_OUTSIDE);
     int width = w->border ? w->ecol - w->scol - 1 : w->ecol - w->scol;
     int len = (int)strlen(str);
-    if (len > width) return done(8);
+    if (len > width) return done(KIT_TOO_LONG);
     int col = in.c0 + width / 2 - len / 2;
     for (int i = 0; i < len; i++)
         kit_put(in.r0 + wrow, col + i, (unsigned char)str[i], (unsigned char)attr);
-    return done(0);
+    return done(KIT_OK);
 }
 
 // Moves the cursor to the next row, scrolling the inside up one row past the last.
@@ -42,7 +42,7 @@ static void next_row(_wrec_t *w, const KitInside &in)
 
 int wprintf(const char *fmt, ...)
 {
-    if (!_wrec) return done(3);
+    if (!_wrec) return done(KIT_NO_WINDOW);
     char buf[256];                      // the formatted text is cut at 255 characters
     va_list ap;
     va_start(ap, fmt);
@@ -81,41 +81,41 @@ int wprintf(const char *fmt, ...)
     }
     kit_sync_cursor();
     if (hw_cursor.col > in.c1) hw_cursor.col = in.c1;
-    return done(0);
+    return done(KIT_OK);
 }
 
 int wprints(int wrow, int wcol, int attr, const char *str)
 {
-    if (!_wrec) return done(3);
+    if (!_wrec) return done(KIT_NO_WINDOW);
     KitInside in = kit_inside(_wrec);
     int row = in.r0 + wrow, col = in.c0 + wcol;
-    if (wrow < 0 || wcol < 0 || row > in.r1 || col > in.c1) return done(4);
+    if (wrow < 0 || wcol < 0 || row > in.r1 || col > in.c1) return done(KIT_OUTSIDE);
     for (const unsigned char *p = (const unsigned char *)str; *p; p++) {
         if (col > in.c1) {
             col = in.c0;
-            if (++row > in.r1) return done(8);
+            if (++row > in.r1) return done(KIT_TOO_LONG);
         }
         kit_put(row, col++, *p, (unsigned char)attr);
     }
-    return done(0);
+    return done(KIT_OK);
 }
 
 int wprintc(int wrow, int wcol, int attr, int ch)
 {
-    if (!_wrec) return done(3);
+    if (!_wrec) return done(KIT_NO_WINDOW);
     KitInside in = kit_inside(_wrec);
-    if (wrow < 0 || wcol < 0 || in.r0 + wrow > in.r1 || in.c0 + wcol > in.c1) return done(4);
+    if (wrow < 0 || wcol < 0 || in.r0 + wrow > in.r1 || in.c0 + wcol > in.c1) return done(KIT_OUTSIDE);
     kit_put(in.r0 + wrow, in.c0 + wcol, (unsigned char)ch, (unsigned char)attr);
-    return done(0);
+    return done(KIT_OK);
 }
 
 int wclreos(void)
 {
-    if (!_wrec) return done(3);
+    if (!_wrec) return done(KIT_NO_WINDOW);
     _wrec_t *w = _wrec;
     KitInside in = kit_inside(w);
     for (int c = w->column; c <= in.c1; c++) kit_put(w->row, c, ' ', w->attr);   // none when past the edge
     for (int r = w->row + 1; r <= in.r1; r++)
         for (int c = in.c0; c <= in.c1; c++) kit_put(r, c, ' ', w->attr);
-    return done(0);
+    return done(KIT_OK);
 }

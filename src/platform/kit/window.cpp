@@ -8,7 +8,7 @@
 // windows, so 24 fixed slots with a whole-screen save area each never run out.
 constexpr int MAX_WINDOWS = 24;
 static _wrec_t win_pool[MAX_WINDOWS];
-static Cell win_save[MAX_WINDOWS][25 * 80];
+static Cell win_save[MAX_WINDOWS][SCR_ROWS * SCR_COLS];
 static char win_title[MAX_WINDOWS][81];
 static int win_depth = 0;
 static int next_handle = 1;
@@ -80,14 +80,14 @@ static void reset_region(_wrec_t *w)
 
 int wopen(int srow, int scol, int erow, int ecol, int btype, int battr, int wattr)
 {
-    if (btype < 0 || btype > 5) { _werrno = 10; return 0; }
+    if (btype < 0 || btype > 5) { _werrno = KIT_BAD_BORDER; return 0; }
     int b = btype == 5 ? 0 : 1;
-    if (srow < 0 || scol < 0 || erow > 24 || ecol > 79 ||
+    if (srow < 0 || scol < 0 || erow >= SCR_ROWS || ecol >= SCR_COLS ||
         erow - srow < 2 * b || ecol - scol < 2 * b) {
-        _werrno = 4;
+        _werrno = KIT_OUTSIDE;
         return 0;
     }
-    if (win_depth >= MAX_WINDOWS) { _werrno = 1; return 0; }
+    if (win_depth >= MAX_WINDOWS) { _werrno = KIT_NO_MEMORY; return 0; }
 
     int slot = win_depth++;
     _wrec_t *w = &win_pool[slot];
@@ -120,13 +120,13 @@ int wopen(int srow, int scol, int erow, int ecol, int btype, int battr, int watt
     w->row = (unsigned char)in.r0;
     w->column = (unsigned char)in.c0;
     kit_sync_cursor();
-    _werrno = 0;
+    _werrno = KIT_OK;
     return w->whandle;
 }
 
 int wclose(void)
 {
-    if (!_wrec) return fail(3);
+    if (!_wrec) return fail(KIT_NO_WINDOW);
     _wrec_t *w = _wrec;
     const Cell *save = w->wbuf;
     for (int r = w->srow; r <= w->erow; r++)
@@ -136,27 +136,27 @@ int wclose(void)
     if (_wrec) _wrec->next = nullptr;
     win_depth--;
     kit_sync_cursor();
-    return fail(0);
+    return fail(KIT_OK);
 }
 
 int wcclear(int attr)
 {
-    if (!_wrec) return fail(3);
+    if (!_wrec) return fail(KIT_NO_WINDOW);
     KitInside in = kit_inside(_wrec);
     fill(in.r0, in.c0, in.r1, in.c1, (unsigned char)attr);
     _wrec->row = (unsigned char)in.r0;
     _wrec->column = (unsigned char)in.c0;
     kit_sync_cursor();
-    return fail(0);
+    return fail(KIT_OK);
 }
 
 int wborder(int btype)
 {
-    if (!_wrec) return fail(3);
-    if (btype < 0 || btype > 5) return fail(10);
+    if (!_wrec) return fail(KIT_NO_WINDOW);
+    if (btype < 0 || btype > 5) return fail(KIT_BAD_BORDER);
     _wrec_t *w = _wrec;
     int b = btype == 5 ? 0 : 1;
-    if (b && (w->erow - w->srow < 2 || w->ecol - w->scol < 2)) return fail(4);
+    if (b && (w->erow - w->srow < 2 || w->ecol - w->scol < 2)) return fail(KIT_OUTSIDE);
     if (!b && w->border) {
         // The border's cells join the inside as blanks.
         for (int c = w->scol; c <= w->ecol; c++) {
@@ -177,17 +177,17 @@ int wborder(int btype)
     if (w->row > in.r1) w->row = (unsigned char)in.r1;
     if (w->column < in.c0) w->column = (unsigned char)in.c0;
     if (w->column > in.c1) w->column = (unsigned char)in.c1;
-    return fail(0);
+    return fail(KIT_OK);
 }
 
 int wtitle(const char *str, int tpos, int tattr)
 {
-    if (!_wrec) return fail(3);
+    if (!_wrec) return fail(KIT_NO_WINDOW);
     _wrec_t *w = _wrec;
-    if (tpos < 0 || tpos > 3) return fail(11);
-    if (!w->border) return fail(12);
+    if (tpos < 0 || tpos > 3) return fail(KIT_BAD_TITLE_POS);
+    if (!w->border) return fail(KIT_NO_BORDER);
     int len = (int)strlen(str);
-    if (len > w->ecol - w->scol - 1) return fail(8);
+    if (len > w->ecol - w->scol - 1) return fail(KIT_TOO_LONG);
     char *keep = win_title[w - win_pool];
     memcpy(keep, str, (size_t)len + 1);
     // Redrawing the border erases the title shown before.
@@ -197,61 +197,61 @@ int wtitle(const char *str, int tpos, int tattr)
     w->tpos = (unsigned char)tpos;
     w->tattr = (unsigned char)tattr;
     draw_title(w);
-    return fail(0);
+    return fail(KIT_OK);
 }
 
 int wmessage(const char *str, int edge, int offs, int attr)
 {
-    if (!_wrec) return fail(3);
+    if (!_wrec) return fail(KIT_NO_WINDOW);
     _wrec_t *w = _wrec;
-    if (!w->border) return fail(12);
+    if (!w->border) return fail(KIT_NO_BORDER);
     int len = (int)strlen(str);
-    if (offs < 0 || w->scol + offs + len > w->ecol + 1) return fail(8);
+    if (offs < 0 || w->scol + offs + len > w->ecol + 1) return fail(KIT_TOO_LONG);
     int row = edge ? w->erow : w->srow;
     for (int i = 0; i < len; i++)
         kit_put(row, w->scol + offs + i, (unsigned char)str[i], (unsigned char)attr);
-    return fail(0);
+    return fail(KIT_OK);
 }
 
 int wgotoxy(int wrow, int wcol)
 {
-    if (!_wrec) return fail(3);
+    if (!_wrec) return fail(KIT_NO_WINDOW);
     KitInside in = kit_inside(_wrec);
-    if (wrow < 0 || wcol < 0 || in.r0 + wrow > in.r1 || in.c0 + wcol > in.c1) return fail(4);
+    if (wrow < 0 || wcol < 0 || in.r0 + wrow > in.r1 || in.c0 + wcol > in.c1) return fail(KIT_OUTSIDE);
     _wrec->row = (unsigned char)(in.r0 + wrow);
     _wrec->column = (unsigned char)(in.c0 + wcol);
     kit_sync_cursor();
-    return fail(0);
+    return fail(KIT_OK);
 }
 
 int wtextattr(int attr)
 {
-    if (!_wrec) return fail(3);
+    if (!_wrec) return fail(KIT_NO_WINDOW);
     _wrec->attr = (unsigned char)attr;
-    return fail(0);
+    return fail(KIT_OK);
 }
 
 int wsbounds(int srow, int scol, int erow, int ecol)
 {
-    if (!_wrec) return fail(3);
+    if (!_wrec) return fail(KIT_NO_WINDOW);
     KitInside in = kit_inside(_wrec);
     if (srow < 0 || scol < 0 || srow >= erow || scol > ecol ||
         in.r0 + erow > in.r1 || in.c0 + ecol > in.c1)
-        return fail(4);
+        return fail(KIT_OUTSIDE);
     _wrec->slrow = (unsigned char)(in.r0 + srow);
     _wrec->slcol = (unsigned char)(in.c0 + scol);
     _wrec->elrow = (unsigned char)(in.r0 + erow);
     _wrec->elcol = (unsigned char)(in.c0 + ecol);
-    return fail(0);
+    return fail(KIT_OK);
 }
 
 int wscroll(int count, int direction)
 {
-    if (!_wrec) return fail(3);
+    if (!_wrec) return fail(KIT_NO_WINDOW);
     _wrec_t *w = _wrec;
     int r0 = w->slrow, r1 = w->elrow, c0 = w->slcol, c1 = w->elcol;
     int height = r1 - r0 + 1;
-    if (count <= 0) return fail(0);
+    if (count <= 0) return fail(KIT_OK);
     if (count > height) count = height;
     if (direction) {
         for (int r = r0; r <= r1 - count; r++)
@@ -262,7 +262,7 @@ int wscroll(int count, int direction)
             for (int c = c0; c <= c1; c++) vram[r][c] = vram[r - count][c];
         fill(r0, c0, r0 + count - 1, c1, w->wattr);
     }
-    return fail(0);
+    return fail(KIT_OK);
 }
 
 // Closes every window without touching the screen (test set-up).

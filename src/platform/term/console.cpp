@@ -17,7 +17,7 @@ static bool null_poll(ConEvent *ev, int timeout_ms)
         ev->type = ConEvent::NONE;
         return false;
     }
-    *ev = { ConEvent::KEY, 0x011B, 0, 0, 0 };
+    *ev = { ConEvent::KEY, KB_ESC, 0, 0, 0 };
     return true;
 }
 

@@ -7,14 +7,6 @@
 
 namespace {
 
-// BIOS extended keys (character byte 0).
-enum : uint16_t {
-    K_UP = 0x4800, K_DOWN = 0x5000, K_LEFT = 0x4B00, K_RIGHT = 0x4D00,
-    K_HOME = 0x4700, K_END = 0x4F00, K_PGUP = 0x4900, K_PGDN = 0x5100,
-    K_INS = 0x5200, K_DEL = 0x5300, K_BTAB = 0x0F00,
-    K_ENTER = 0x1C0D, K_CENTER = 0x1C0A, K_TAB = 0x0F09, K_BKSP = 0x0E08, K_ESC = 0x011B,
-};
-
 // Scan codes of the US layout for the printable characters 0x20-0x7E.
 const unsigned char us_scan[95] = {
     0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,   //   ! " # $ % & '
@@ -37,16 +29,16 @@ constexpr int MOD_SHIFT = 1, MOD_ALT = 2, MOD_CTRL = 4;
 struct NavKey { uint16_t plain, ctrl, alt; };
 
 // Cursor-pad keys with their Ctrl and Alt codes.
-const NavKey nav_up = { K_UP, 0x8D00, 0x9800 };
-const NavKey nav_down = { K_DOWN, 0x9100, 0xA000 };
-const NavKey nav_left = { K_LEFT, 0x7300, 0x9B00 };
-const NavKey nav_right = { K_RIGHT, 0x7400, 0x9D00 };
-const NavKey nav_home = { K_HOME, 0x7700, 0x9700 };
-const NavKey nav_end = { K_END, 0x7500, 0x9F00 };
-const NavKey nav_pgup = { K_PGUP, 0x8400, 0x9900 };
-const NavKey nav_pgdn = { K_PGDN, 0x7600, 0xA100 };
-const NavKey nav_ins = { K_INS, 0x9200, 0xA200 };
-const NavKey nav_del = { K_DEL, 0x9300, 0xA300 };
+const NavKey nav_up = { KB_UP, 0x8D00, 0x9800 };
+const NavKey nav_down = { KB_DOWN, 0x9100, 0xA000 };
+const NavKey nav_left = { KB_LEFT, 0x7300, 0x9B00 };
+const NavKey nav_right = { KB_RIGHT, 0x7400, 0x9D00 };
+const NavKey nav_home = { KB_HOME, 0x7700, 0x9700 };
+const NavKey nav_end = { KB_END, 0x7500, 0x9F00 };
+const NavKey nav_pgup = { KB_PGUP, 0x8400, 0x9900 };
+const NavKey nav_pgdn = { KB_PGDN, 0x7600, 0xA100 };
+const NavKey nav_ins = { KB_INS, 0x9200, 0xA200 };
+const NavKey nav_del = { KB_DEL, 0x9300, 0xA300 };
 
 uint16_t nav(const NavKey &k, int mods)
 {
@@ -122,8 +114,8 @@ Step mouse_step(KeyDecoder *d, int used, int b, int col, int row, bool release)
     s.event = true;
     s.ev.type = ConEvent::MOUSE;
     s.ev.buttons = d->buttons;
-    s.ev.x = clamp(col - 1, 0, 79) * 8;
-    s.ev.y = clamp(row - 1, 0, 24) * 8;
+    s.ev.x = clamp(col - 1, 0, SCR_COLS - 1) * 8;
+    s.ev.y = clamp(row - 1, 0, SCR_ROWS - 1) * 8;
     return s;
 }
 
@@ -139,17 +131,17 @@ uint16_t csi_key(const int *p, int np, unsigned char fin)
     case 'H': return nav(nav_home, mods);
     case 'F': return nav(nav_end, mods);
     case 'E': return 0x4C00;                         // keypad 5
-    case 'Z': return K_BTAB;
+    case 'Z': return KB_STAB;
     case 'P': return fkey(1, mods);
     case 'Q': return fkey(2, mods);
     case 'R': return fkey(3, mods);
     case 'S': return fkey(4, mods);
     case 'u':                                        // "CSI code ; mods u"
         if (np >= 1) {
-            if (p[0] == 13) return (mods & MOD_CTRL) ? K_CENTER : K_ENTER;
-            if (p[0] == 9) return (mods & MOD_SHIFT) ? K_BTAB : K_TAB;
-            if (p[0] == 27) return K_ESC;
-            if (p[0] == 127 || p[0] == 8) return K_BKSP;
+            if (p[0] == 13) return (mods & MOD_CTRL) ? KB_CENTER : KB_ENTER;
+            if (p[0] == 9) return (mods & MOD_SHIFT) ? KB_STAB : KB_TAB;
+            if (p[0] == 27) return KB_ESC;
+            if (p[0] == 127 || p[0] == 8) return KB_BKSP;
             if (p[0] >= 0x20 && p[0] < 0x7F)
                 return (mods & MOD_ALT) ? alt_key((unsigned char)p[0])
                                         : bios_key_for_byte((unsigned char)p[0]);
@@ -253,7 +245,7 @@ Step ss3_step(const unsigned char *b, int n)
     case 'Q': key = fkey(2, m); break;
     case 'R': key = fkey(3, m); break;
     case 'S': key = fkey(4, m); break;
-    case 'M': key = K_ENTER; break;                  // keypad Enter
+    case 'M': key = KB_ENTER; break;                  // keypad Enter
     default:
         if (c >= 'j' && c <= 'y') {                  // keypad in application mode
             static const char pad[] = "*+,-./0123456789";
@@ -321,13 +313,13 @@ Step parse(KeyDecoder *d, const unsigned char *b, int n)
     if (b[1] == '[') return csi_step(d, b, n);
     if (b[1] == 'O') return ss3_step(b, n);
     if (b[1] == '_') return apc_step(d, b, n);
-    if (b[1] == 0x1B) return key_step(1, K_ESC);    // Escape, then whatever follows
+    if (b[1] == 0x1B) return key_step(1, KB_ESC);    // Escape, then whatever follows
     if (b[1] >= 0x20 && b[1] < 0x7F) {
         uint16_t k = alt_key(b[1]);
         return key_step(2, k);
     }
     if (b[1] == 0x7F || b[1] == 0x08) return key_step(2, 0x0E00);   // Alt-Backspace
-    return key_step(1, K_ESC);                       // Escape, then the control byte
+    return key_step(1, KB_ESC);                       // Escape, then the control byte
 }
 
 }   // namespace
@@ -335,11 +327,11 @@ Step parse(KeyDecoder *d, const unsigned char *b, int n)
 uint16_t bios_key_for_byte(unsigned char c)
 {
     switch (c) {
-    case 0x0D: return K_ENTER;
-    case 0x0A: return K_CENTER;       // a bare line feed: Ctrl-Enter (or Ctrl-J)
-    case 0x09: return K_TAB;
-    case 0x08: case 0x7F: return K_BKSP;
-    case 0x1B: return K_ESC;
+    case 0x0D: return KB_ENTER;
+    case 0x0A: return KB_CENTER;       // a bare line feed: Ctrl-Enter (or Ctrl-J)
+    case 0x09: return KB_TAB;
+    case 0x08: case 0x7F: return KB_BKSP;
+    case 0x1B: return KB_ESC;
     case 0x00: return 0x0300;         // Ctrl-@
     case 0x1C: return 0x2B1C;
     case 0x1D: return 0x1B1D;
@@ -417,7 +409,7 @@ KeyDecResult keydec_next(KeyDecoder *d, ConEvent *ev, bool timed_out)
                 return KD_NEED_MORE;
             // Its rest never came: settle what is there.
             if (d->len == 1 && d->buf[0] == 0x1B) {
-                s = key_step(1, K_ESC);
+                s = key_step(1, KB_ESC);
             } else if (d->len == 2 && d->buf[0] == 0x1B && d->buf[1] == 'O') {
                 s = key_step(2, alt_key('O'));
             } else {

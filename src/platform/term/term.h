@@ -8,10 +8,13 @@
 //  - starting and restoring the terminal, also on the ending signals;
 //  - the terminal beyond the cells, for the graphics adapters: questions, raw bytes,
 //    repaint, size;
-//  - code page 437 both ways and the BIOS key code of a byte.
+//  - code page 437 both ways and the BIOS key code of a byte;
+//  - the BIOS key codes by name (keycodes.h: KB_ codes, SCAN_ scan codes, CH_ characters).
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/term/keycodes.h"   // the BIOS key codes by name
 
 // The screen's size in cells.
 constexpr int SCR_ROWS = 25, SCR_COLS = 80;

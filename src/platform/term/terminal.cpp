@@ -3,18 +3,16 @@
 // Output goes through ncurses (it sends only the cells that changed); input is read
 // by hand from fd 0 with poll(), so the Escape timeout, the mouse reports and every
 // wait's deadline are ours. The terminal is put back on every way out: term_stop, exit,
-// the ending signals and the fatal ones.
+// and, through the signal path of signals.cpp, the ending signals and the fatal ones.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -25,6 +23,7 @@
 #include "platform/term/caps.h"
 #include "platform/term/colors.h"
 #include "platform/term/keys.h"
+#include "platform/term/signals.h"
 
 namespace {
 
@@ -32,7 +31,6 @@ bool active;                         // between term_start and term_stop
 struct termios tty_found;            // tty modes at start, put back at the end
 KeyDecoder dec;
 uint64_t last_byte_ms;               // when the last input byte was read
-int winch_pipe[2] = { -1, -1 };      // SIGWINCH -> poll()
 bool too_small;                      // terminal below 80 x 25: notice shown, input held
 int term_rows, term_cols;
 int ncolors;                         // colours of the terminal (0: none)
@@ -46,17 +44,12 @@ int watch_fd = -1;                   // a further fd that ends a wait (the X con
 unsigned char side_in[512];
 int side_len;
 
-// Sent on every way out; made at start so the signal handlers only write() it.
-char restore_seq[512];
+// Sent on every way out; made at start and handed to the signal path, which only
+// write()s it.
+char restore_seq[SIG_RESTORE_MAX];
 int restore_len;
 
-void (*exit_hooks[8])(void);
-volatile sig_atomic_t n_exit_hooks;
-void (*quit_note)(bool hang_up);     // the last word after an ending signal
 const char *start_error = "";        // why term_start said no
-
-const int quit_signals[] = { SIGINT, SIGTERM, SIGHUP };
-const int fatal_signals[] = { SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL };
 
 void put_raw(const char *s, size_t n)
 {
@@ -124,65 +117,6 @@ void build_restore_seq()
     add_cap("rmcup");
 }
 
-// Signal paths: async-signal-safe work only.
-void restore_from_signal()
-{
-    for (int i = 0; i < n_exit_hooks; i++)
-        exit_hooks[i]();
-    if (active) {
-        put_raw(restore_seq, (size_t)restore_len);
-        tcsetattr(STDIN_FILENO, TCSANOW, &tty_found);
-    }
-}
-
-// Ctrl-C, SIGTERM, SIGHUP: the terminal put back, then the last word (what was not
-// saved). A hang-up waits for nothing: the terminal is gone.
-void on_quit_signal(int sig)
-{
-    restore_from_signal();
-    if (quit_note) quit_note(sig == SIGHUP);
-    _exit(0);
-}
-
-void on_fatal_signal(int sig)
-{
-    restore_from_signal();
-    signal(sig, SIG_DFL);
-    raise(sig);                      // delivered with the default action on return
-}
-
-void on_winch(int)
-{
-    int saved = errno;
-    char c = 1;
-    if (write(winch_pipe[1], &c, 1) < 0) { /* pipe full: a wake-up is pending anyway */ }
-    errno = saved;
-}
-
-void set_handler(int sig, void (*fn)(int), int flags)
-{
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = fn;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = flags;
-    sigaction(sig, &sa, nullptr);
-}
-
-void install_signals()
-{
-    for (int s : quit_signals) set_handler(s, on_quit_signal, 0);
-    for (int s : fatal_signals) set_handler(s, on_fatal_signal, SA_RESETHAND);
-    set_handler(SIGWINCH, on_winch, SA_RESTART);
-}
-
-void remove_signals()
-{
-    for (int s : quit_signals) set_handler(s, SIG_DFL, 0);
-    for (int s : fatal_signals) set_handler(s, SIG_DFL, 0);
-    set_handler(SIGWINCH, SIG_DFL, 0);
-}
-
 // Wide characters need a UTF-8 locale; the user's own if it is one, else C.UTF-8.
 void use_utf8_locale()
 {
@@ -248,8 +182,7 @@ void draw_notice()
 
 void on_resize()
 {
-    char buf[64];
-    while (read(winch_pipe[0], buf, sizeof buf) > 0) {}
+    sig_drain_winch();
     read_size();
     resizeterm(term_rows, term_cols);
     clearok(curscr, TRUE);
@@ -330,14 +263,6 @@ uint64_t now_ms()
     return (uint64_t)ts.tv_sec * 1000 + (uint64_t)ts.tv_nsec / 1000000;
 }
 
-// The terminal went away: nobody to ask, so end as a hang-up would.
-[[noreturn]] void hung_up()
-{
-    restore_from_signal();
-    if (quit_note) quit_note(true);
-    _exit(0);
-}
-
 bool settle_now = false;                 // console_settle_input
 
 bool term_poll_event(ConEvent *ev, int timeout_ms)
@@ -373,8 +298,18 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
             if (wait < 0 || wait > esc_left) wait = esc_left;
         }
 
-        // Keys are read even behind the "too small" notice, so they can be dropped.
-        struct pollfd fds[3] = { { winch_pipe[0], POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 },
+        // Keys are read even behind the "too small" notice, so they can be dropped; the
+        // decoder is not drained there, so they are read into a buffer of their own.
+        // Elsewhere a read takes only what the decoder has room for, and with no room
+        // at all nothing is read: a read of 0 bytes would be taken for the terminal's
+        // end. (A full decoder settles what it holds, so this does not last.)
+        int room = too_small ? KEYDEC_BUF : keydec_room(&dec);
+        if (room == 0) {
+            if (keydec_next(&dec, ev, true) == KD_EVENT) return true;
+            room = keydec_room(&dec);
+        }
+        struct pollfd fds[3] = { { sig_winch_fd(), POLLIN, 0 },
+                                 { room > 0 ? STDIN_FILENO : -1, POLLIN, 0 },
                                  { watch_fd, POLLIN, 0 } };
         nfds_t nfds = watch_fd >= 0 ? 3 : 2;
         int n = poll(fds, nfds, wait);
@@ -390,7 +325,7 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
             return false;                // the watcher has something: it looks for itself
         if (n > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             unsigned char buf[KEYDEC_BUF];
-            ssize_t got = read(STDIN_FILENO, buf, (size_t)keydec_room(&dec));
+            ssize_t got = read(STDIN_FILENO, buf, (size_t)room);
             if (got > 0 && too_small) {
                 // Typed behind the notice, at a screen the user cannot see: dropped,
                 // with a bell, rather than acting on it once the screen is back.
@@ -399,7 +334,7 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
                 keydec_push(&dec, buf, (int)got);
                 last_byte_ms = now_ms();
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-                hung_up();
+                sig_hung_up();
             }
         }
         if (last) {
@@ -465,7 +400,7 @@ int term_ask(const char *q, size_t qlen, char *buf, int cap, int timeout_ms,
         if (r <= 0) break;
         ssize_t got = read(STDIN_FILENO, buf + n, (size_t)(cap - n));
         if (got > 0) n += (int)got;
-        else if (got == 0 || (errno != EINTR && errno != EAGAIN)) hung_up();
+        else if (got == 0 || (errno != EINTR && errno != EAGAIN)) sig_hung_up();
     }
     return n;
 }
@@ -517,22 +452,9 @@ unsigned term_resizes(void) { return resizes; }
 
 bool term_too_small(void) { return active && too_small; }
 
-void term_at_quit(void (*fn)(bool hang_up))
-{
-    quit_note = fn;
-}
-
 const char *term_start_error(void)
 {
     return start_error;
-}
-
-void term_atexit(void (*fn)(void))
-{
-    if (fn && n_exit_hooks < (sig_atomic_t)(sizeof exit_hooks / sizeof exit_hooks[0])) {
-        exit_hooks[n_exit_hooks] = fn;
-        n_exit_hooks = n_exit_hooks + 1;
-    }
 }
 
 bool term_start(void)
@@ -544,7 +466,7 @@ bool term_start(void)
     use_utf8_locale();
     if (!term_can_address_cursor(STDOUT_FILENO, &start_error)) return false;
     if (!newterm(nullptr, stdout, stdin)) return false;
-    if (winch_pipe[0] < 0 && pipe2(winch_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    if (!sig_open_winch()) {
         endwin();
         return false;
     }
@@ -563,7 +485,7 @@ bool term_start(void)
     read_size();
     if (term_rows != LINES || term_cols != COLS) resizeterm(term_rows, term_cols);
     active = true;
-    install_signals();
+    sig_install(restore_seq, restore_len, &tty_found);
     static bool at_exit_set;
     if (!at_exit_set) {
         atexit(stop_at_exit);
@@ -579,6 +501,7 @@ void term_stop(void)
 {
     if (!active) return;
     active = false;
+    sig_disarm();
     put_raw("\033[?1006l\033[?1000l");
     if (has_decscusr) put_raw("\033[0 q");
     if (has_cap("rmcup")) {              // see add_clear_alternate
@@ -588,7 +511,7 @@ void term_stop(void)
     curs_set(1);
     endwin();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &tty_found);
-    remove_signals();
+    sig_remove();
     // A stopped terminal answers no poll: a wait after this point would spin on it, so
     // the silent console (every wait answered with Escape) takes over.
     console_use(nullptr);
