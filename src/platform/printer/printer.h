@@ -7,7 +7,12 @@
 //   0x40 acknowledge   0x80 not busy
 // A fifth call, finish, ends a printout: a spooler needs to be told that the job is
 // complete (a parallel port does not), so it is called once after the last character,
-// also after a cancel, and what was printed by then is handed over.
+// also after a cancel. It never waits for a printer: what a printer has not taken by
+// then (after a cancel) is dropped.
+// Output is gathered, so the last characters of a printout can still be on their way
+// when the last one is put: `pending` sends them and says how many are left, and the
+// printout waits for them under the same checks as for every character. `why` names
+// the printer and what keeps it from being ready, for the error box.
 //
 // Which printer stands behind the table is chosen once at start-up from GLYMARK_PRINTER:
 //   unset         the CUPS default destination, else the first printer device found
@@ -27,6 +32,7 @@
 //
 // Tests install their own printer (tests/support/fake_printer.h) with printer_use.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 enum : unsigned char {
@@ -45,6 +51,14 @@ struct PrinterOps {
     unsigned char (*put)(int ch);          // prints one character; returns the status
     unsigned char (*status)(void);         // the printer's status now
     void (*finish)(void);                  // ends the printout (see above)
+    // Sends what waits, blocking at most wait_us (in poll()) for a printer that takes
+    // nothing; it returns early only when bytes went or none are left. The bytes still
+    // waiting; 0 when all are with the printer (or lost with a failed printer, which
+    // the status then reports).
+    int (*pending)(int64_t wait_us);
+    // "NAME - reason" of the last status read that found a fault, at most cap - 1
+    // characters (a long name loses its front); "" when nothing is known.
+    void (*why)(char *out, int cap);
 };
 
 extern const PrinterOps *printer;          // the printer in use; none until one is chosen
@@ -67,6 +81,13 @@ extern const PrinterOps printer_file;
 
 // Status look-ups made to a real printer (CUPS requests, device ioctls) since start.
 extern unsigned long prn_lookups;
+// write() calls made to a device or a file since start.
+extern unsigned long prn_writes;
+
+// Every exchange with a CUPS server (connecting, each request, each block of the job)
+// ends within this many milliseconds: a server that stops answering is a printer that
+// is not ready, not a hang.
+constexpr int PRN_CUPS_WAIT_MS = 2000;
 
 // How CUPS's printer-state-reasons keywords become status bits. A keyword counts
 // with the severity suffix "-error" or with none (IPP reads a bare keyword as an
@@ -91,3 +112,8 @@ unsigned char cups_state_bits(int state, const char *reasons, bool accepting);
 // layout: bit 3 nError (0 on an error), bit 4 selected, bit 5 paper empty, bit 6 nAck,
 // bit 7 not busy; the BIOS byte is the register with bits 3 and 6 turned over.
 unsigned char lp_status_bits(int raw);
+
+// The text a CUPS queue with a driver gets for `len` printout bytes: code page 437 as
+// UTF-8; the tab, the line ends and the form feed (the page break) kept; other control
+// characters left out. `out` holds 3 * len bytes. Returns the bytes written.
+size_t printer_text(const unsigned char *bytes, int len, char *out);
