@@ -85,19 +85,39 @@ static bool looked;
 static uint64_t looked_us;
 static unsigned char seen;
 static const char *reason = "";          // why the last look found a fault
+static uint64_t quiet_until_us;          // the server did not answer: not asked till then
 static unsigned char buf[4096];          // bytes not yet sent to the server
 static int buf_len;
 
 // Every wait on the connection (a reply, room to write) gives up at the deadline.
 static int give_up(http_t *, void *) { return 0; }
 
-static http_t *connect_server(void)
+static http_t *connect_server(int wait_ms)
 {
     http_t *h = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                             1, PRN_CUPS_WAIT_MS, nullptr);
+                             1, PRN_CUPS_ASK_MS, nullptr);
     if (h)
-        httpSetTimeout(h, PRN_CUPS_WAIT_MS / 1000.0, give_up, nullptr);
+        httpSetTimeout(h, wait_ms / 1000.0, give_up, nullptr);
     return h;
+}
+
+// The connection for requests; nullptr while the server is left alone after it did
+// not answer, or when it cannot be reached.
+static http_t *asking(void)
+{
+    if (!status_http && clock_us() >= quiet_until_us)
+        status_http = connect_server(PRN_CUPS_ASK_MS);
+    return status_http;
+}
+
+// A request that got no answer: the connection is closed and the server left alone
+// for a while.
+static void unanswered(void)
+{
+    if (status_http)
+        httpClose(status_http);
+    status_http = nullptr;
+    quiet_until_us = clock_us() + PRN_CUPS_QUIET_MS * 1000ull;
 }
 
 static void drop(http_t **h)
@@ -111,12 +131,12 @@ static void drop(http_t **h)
 // server does not answer in time.
 static bool default_dest(char *out, size_t cap)
 {
-    if (!status_http && !(status_http = connect_server()))
+    if (!asking())
         return false;
     cups_dest_t *d = cupsGetNamedDest(status_http, nullptr, nullptr);
     if (!d) {
         if (cupsLastError() > IPP_STATUS_ERROR_NOT_FOUND || httpError(status_http))
-            drop(&status_http);          // a connection that timed out is not used again
+            unanswered();
         return false;
     }
     bool fits = !out || strlen(d->name) < cap;
@@ -145,8 +165,10 @@ static const char *state_reason(int state, const char *reasons, bool accepting)
 // One Get-Printer-Attributes request for the queue's state.
 static unsigned char ask_queue(void)
 {
+    if (clock_us() < quiet_until_us)
+        return PRN_TIMEOUT;              // still no answer, as far as we know
     prn_lookups++;
-    if (!status_http && !(status_http = connect_server())) {
+    if (!asking()) {
         reason = "no CUPS server";
         return PRN_TIMEOUT;              // as a printer switched off
     }
@@ -164,8 +186,8 @@ static unsigned char ask_queue(void)
     ipp_status_t st = cupsLastError();
     if (!resp) {
         // No reply in time, or the connection broke: a printer that is not ready.
-        drop(&status_http);
-        reason = "server not answering";
+        unanswered();
+        reason = "no answer";
         return PRN_TIMEOUT;
     }
     unsigned char bits = PRN_IOERR;      // no such queue, or the server said no
@@ -199,7 +221,7 @@ static unsigned char ask_queue(void)
 // Creates the job and opens its document: raw for a raw queue, else text.
 static bool open_job(void)
 {
-    if (!job_http && !(job_http = connect_server()))
+    if (!job_http && !(job_http = connect_server(PRN_CUPS_JOB_MS)))
         return false;
     job_id = cupsCreateJob(job_http, dest, "GLYMARK", 0, nullptr);
     if (job_id <= 0) {
@@ -272,6 +294,7 @@ static unsigned char cups_status(void)
         }
     }
     seen = bits ? bits : (unsigned char)PRN_READY;
+    looked_us = clock_us();              // the next look is 100 ms after this one ended
     return seen;
 }
 

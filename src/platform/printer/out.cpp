@@ -8,14 +8,11 @@
 
 #include "platform/clock/clock.h"
 
-unsigned long prn_writes;
-
 // One pass of writes without waiting; true when some bytes went.
 static bool write_some(PrnOut *o)
 {
     bool went = false;
     while (o->len > 0) {
-        prn_writes++;
         ssize_t n = write(o->fd, o->buf, (size_t)o->len);
         if (n > 0) {
             memmove(o->buf, o->buf + n, (size_t)(o->len - n));

@@ -81,13 +81,17 @@ extern const PrinterOps printer_file;
 
 // Status look-ups made to a real printer (CUPS requests, device ioctls) since start.
 extern unsigned long prn_lookups;
-// write() calls made to a device or a file since start.
-extern unsigned long prn_writes;
 
-// Every exchange with a CUPS server (connecting, each request, each block of the job)
-// ends within this many milliseconds: a server that stops answering is a printer that
-// is not ready, not a hang.
-constexpr int PRN_CUPS_WAIT_MS = 2000;
+// Every exchange with a CUPS server ends within a deadline: a server that stops
+// answering is a printer that is not ready, not a hang. Connecting and asking for the
+// queue's state wait at most PRN_CUPS_ASK_MS (libcups adds up to a second of its own to
+// a request); the job's exchanges (creating it, each block of data, closing it), which
+// follow an answer, at most PRN_CUPS_JOB_MS. A server that did not answer is not asked
+// again for PRN_CUPS_QUIET_MS, so the printer's wait ends about on time (a request
+// that gets no answer costs about 2 s).
+constexpr int PRN_CUPS_ASK_MS = 1000;
+constexpr int PRN_CUPS_JOB_MS = 5000;
+constexpr int PRN_CUPS_QUIET_MS = 2000;
 
 // How CUPS's printer-state-reasons keywords become status bits. A keyword counts
 // with the severity suffix "-error" or with none (IPP reads a bare keyword as an
