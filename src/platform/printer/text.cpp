@@ -38,7 +38,7 @@ size_t printer_text(const unsigned char *bytes, int len, char *out)
                 out[n++] = (char)(0x80 | (u >> 6 & 0x3F));
             }
             out[n++] = (char)(0x80 | (u & 0x3F));
-        } else if (c >= 0x20 ? c != 0x7F : strchr("\t\n\f\r", c) != nullptr) {
+        } else if (c >= 0x20 ? c != 0x7F : c != 0 && strchr("\t\n\f\r", c) != nullptr) {
             out[n++] = (char)c;          // text, the line ends, the tab, the page break
         }
         // Other control characters are printer commands on a parallel port, not text.
