@@ -128,10 +128,10 @@ static unsigned char drain_printer(void)
         int left = printer->pending(0);
         unsigned char st = printer->status() & PRN_FAULT;
         while ((left > 0 || st != 0) && ticks_since(start) < WAIT_TICKS) {
-            int64_t tick_us = us_until_ticks(start, ticks_since(start) + 1);
-            int now_left = left > 0 ? printer->pending(tick_us) : 0;
-            if (left == 0)
-                nap_us(tick_us);
+            uint32_t next = ticks_since(start) + 1;
+            int now_left = left > 0 ? printer->pending(us_until_ticks(start, next)) : 0;
+            if (now_left == left)        // nothing went: on to the next tick
+                nap_us(us_until_ticks(start, next));
             if (cancel_waiting())
                 return CANCEL;
             if (now_left < left)

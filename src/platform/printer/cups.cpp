@@ -1,14 +1,16 @@
 // A CUPS queue through libcups: the printout is one job; the status comes from the
 // queue's printer-state and printer-state-reasons.
 //
-// A raw queue (one without a driver) gets the bytes unchanged. Any other queue runs
-// the job through its filters, which cannot read printer text sent as raw (the driver
-// would make one white page of it), so it gets the printout as text/plain: CP437 as
-// UTF-8, the line ends and the form feed (the page break) as they are.
+// A raw queue (one without a driver; CUPS calls its model "Local Raw Printer") gets the
+// bytes unchanged. Any other queue runs the job through its filters, which a raw job
+// skips (the driver would get text it cannot render: one white page), so it gets the
+// printout as text/plain: CP437 as UTF-8, the line ends and the form feed (the page
+// break) as they are.
 //
 // The job is created at the first status read that finds the queue ready, so a queue
 // that is stopped or unreachable when printing starts gets no job; the bytes go to the
-// server in blocks as they gather and the job is closed by finish. Status requests
+// server in blocks as they gather and the job is closed once the last character is put
+// (pending), or by finish after a cancel. Status requests
 // and the job's data use two connections, since a connection that carries a document
 // cannot take another request until the document ends.
 #include "platform/printer/printer_int.h"

@@ -7,8 +7,9 @@
 //   0x40 acknowledge   0x80 not busy
 // A fifth call, finish, ends a printout: a spooler needs to be told that the job is
 // complete (a parallel port does not), so it is called once after the last character,
-// also after a cancel. It never waits for a printer: what a printer has not taken by
-// then (after a cancel) is dropped.
+// also after a cancel. It does not wait for a printer to take bytes: what a printer
+// has not taken by then (after a cancel) is dropped. (Closing a CUPS job is one more
+// exchange with the server, under its deadline.)
 // Output is gathered, so the last characters of a printout can still be on their way
 // when the last one is put: `pending` sends them and says how many are left, and the
 // printout waits for them under the same checks as for every character. `why` names
