@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libncurses-dev libgtest-dev tmux
-          clang libclang-rt-14-dev libcups2-dev cups
+          clang libclang-rt-14-dev libcups2-dev cups cups-filters poppler-utils
           libsixel-dev libpng-dev libx11-dev hershey-fonts-data
           xvfb xterm xfonts-base imagemagick python3
           dpkg-dev groff-base lintian)           # the Debian package and its test

@@ -23,43 +23,79 @@ static constexpr int TITLE_NAME_AT = 43;
 static_assert(sizeof file_title - 1 == 55 && TITLE_NAME_AT + 8 + 4 == 55,
               "20 blanks, the words, the 8-character name, two line ends");
 
+// A key waiting is read (any other key is used up, as before a character); Escape or
+// the right button held alone is a cancel.
+static bool cancel_waiting(void)
+{
+    unsigned char key = 0;
+    if (kbready())
+        key = (unsigned char)(getkey() & 0xFF);
+    if (_mouse) {
+        int bstat, count, x, y;
+        msbpress(1, &bstat, &count, &x, &y);
+        if (bstat == 2)
+            key = CANCEL;
+    }
+    return key == CANCEL;
+}
+
 // Reads the status until no fault bit is set or WAIT_TICKS have passed; between reads
-// it sleeps to the next tick. Returns the fault bits of the last read.
+// it sleeps to the next tick. Returns the fault bits of the last read, or CANCEL when
+// Escape or the right button came during the wait: the box says "Press Escape to stop
+// printing" all the while, so a cancel then counts at once rather than being thrown
+// away by the next box's wait.
 static unsigned char wait_ready(void)
 {
     uint32_t start = bios_ticks();
     unsigned char ptr_stat = printer->status() & PRN_FAULT;
     while (ptr_stat != 0 && ticks_since(start) < WAIT_TICKS) {
         nap_us(us_until_ticks(start, ticks_since(start) + 1));
+        if (cancel_waiting())
+            return CANCEL;
         ptr_stat = printer->status() & PRN_FAULT;
     }
     return ptr_stat;
 }
 
-// The retry box; the key that closed it, 0 for Escape or the right button.
+// The retry box; the key that closed it, 0 for Escape or the right button. Row 2 names
+// the printer and what is wrong with it. The box leaves the screen before the retry's
+// wait begins.
 static unsigned char printer_error(void)
 {
+    char why[30] = "";                   // the 29 columns inside the box
+    if (printer->why)
+        printer->why(why, sizeof why);
     wopen(8, 25, 15, 55, 0, ATTR_ERROR, ATTR_ERROR);
     wcenters(1, ATTR_ERROR, "Printer Error");
+    if (why[0])
+        wcenters(2, ATTR_ERROR, why);
     wcenters(3, ATTR_ERROR, "Press any key to retry");
     wcenters(4, ATTR_ERROR, "or Escape to cancel");
     unsigned char key = mschar();
     wclose();
+    console->flush();
     return key;
+}
+
+// Waits for the printer as wait_ready does, offering the box while it stays at fault;
+// CANCEL when the printout is cancelled, else 0.
+static unsigned char ready_or_cancel(void)
+{
+    // Any key in the box retries with a fresh wait.
+    for (;;) {
+        unsigned char st = wait_ready();
+        if (st == CANCEL)
+            return CANCEL;
+        if (st == 0)
+            return 0;
+        if (printer_error() == 0)
+            return CANCEL;
+    }
 }
 
 unsigned char print_char(int out_char)
 {
-    unsigned char kb_char = 0;
-    // A lasting fault offers the box; any key retries the same character with a fresh
-    // wait.
-    while (wait_ready() != 0) {
-        kb_char = printer_error();
-        if (kb_char == 0) {
-            kb_char = CANCEL;
-            break;
-        }
-    }
+    unsigned char kb_char = ready_or_cancel();
     if (kb_char != CANCEL) {
         if (kbready()) {
             uint16_t k = getkey();
@@ -77,6 +113,37 @@ unsigned char print_char(int out_char)
     if (kb_char != CANCEL)
         printer->put(out_char);
     return kb_char;
+}
+
+// The characters the printer has not taken when the last one is put go out under the
+// same checks as each character: a printer that takes none of them, or reports a
+// fault, for WAIT_TICKS offers the error box and its retry; a cancel drops the rest.
+// "Printing  Completed" follows only when the printer has them all.
+static unsigned char drain_printer(void)
+{
+    if (!printer->pending)
+        return 0;
+    for (;;) {
+        uint32_t start = bios_ticks();
+        int left = printer->pending(0);
+        unsigned char st = printer->status() & PRN_FAULT;
+        while ((left > 0 || st != 0) && ticks_since(start) < WAIT_TICKS) {
+            uint32_t next = ticks_since(start) + 1;
+            int now_left = left > 0 ? printer->pending(us_until_ticks(start, next)) : 0;
+            if (now_left == left)        // nothing went: on to the next tick
+                nap_us(us_until_ticks(start, next));
+            if (cancel_waiting())
+                return CANCEL;
+            if (now_left < left)
+                start = bios_ticks();    // it is taking them: a slow printer is no fault
+            left = now_left;
+            st = printer->status() & PRN_FAULT;
+        }
+        if (left == 0 && st == 0)
+            return 0;
+        if (printer_error() == 0)
+            return CANCEL;
+    }
 }
 
 // Sends text up to its zero or `limit` characters; CANCEL as soon as a character is
@@ -126,8 +193,10 @@ void print_data(void)
         kb_char = send_text(header, sizeof header, kb_char);
     if (kb_char != CANCEL)
         kb_char = send_text(disp_buff, table_len, kb_char);
-    if (kb_char != CANCEL)
+    if (kb_char != CANCEL) {
         printer->put(12);
+        kb_char = drain_printer();
+    }
     printer->finish();                   // what was sent is handed over, also after a cancel
     if (kb_char != CANCEL)
         wcenters(5, ATTR_DIALOG, "     Printing  Completed     ");

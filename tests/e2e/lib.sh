@@ -408,6 +408,9 @@ e2e_click()
 # CUPS_SERVER. The server is stopped by e2e_cups_stop, which the cleanup runs.
 # e2e_cups_queue NAME FILE - a raw queue NAME whose jobs our capture backend appends to
 # FILE byte for byte.
+# e2e_cups_driver_queue NAME FILE - a queue NAME with a driver: cups-filters' generic PDF
+# printer description, so a job is converted by the filters and FILE gets what a PDF
+# printer would (a short PJL prefix, then the PDF).
 E2E_CUPS=""
 E2E_CUPS_PID=""
 
@@ -426,6 +429,7 @@ e2e_cups_start()
     chmod 755 "$E2E_CUPS"
     mkdir -p "$E2E_CUPS"/{run,spool,cache,state,log,tmp,ppd,bin/backend,capture}
     chmod 777 "$E2E_CUPS/capture"
+    chmod 1777 "$E2E_CUPS/tmp"        # the filters run as lp and make their files here
     ln -s /usr/lib/cups/daemon "$E2E_CUPS/bin/daemon"      # cupsd runs children through cups-exec
     ln -s /usr/lib/cups/filter "$E2E_CUPS/bin/filter"
     cat > "$E2E_CUPS/bin/backend/capture" <<'EOF_BACKEND'
@@ -489,6 +493,14 @@ e2e_cups_queue()
 {
     local out
     out="$(lpadmin -p "$1" -E -v "capture:$2" -m raw 2>&1)" ||
+        e2e_fail "lpadmin could not make queue $1: $out"
+}
+
+e2e_cups_driver_queue()
+{
+    local ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd out
+    [ -r "$ppd" ] || e2e_fail "cups-filters' $ppd is missing"
+    out="$(lpadmin -p "$1" -E -v "capture:$2" -P "$ppd" 2>&1)" ||
         e2e_fail "lpadmin could not make queue $1: $out"
 }
 

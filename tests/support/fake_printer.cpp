@@ -1,6 +1,8 @@
 // The fake printer: bytes recorded, status scripted.
 #include "fake_printer.h"
 
+#include <cstdio>
+
 #include "platform/clock/clock.h"
 #include "platform/printer/printer.h"
 
@@ -9,7 +11,9 @@ namespace {
 std::string bytes;
 std::function<unsigned char(int, uint32_t)> script;
 std::function<void(size_t)> on_put;
-int inits, finishes, reads;
+std::function<int(int, int64_t)> pending_script;
+std::string why_text;
+int inits, finishes, reads, pendings;
 size_t at_finish;
 uint32_t init_tick;
 
@@ -41,7 +45,20 @@ void fake_finish(void)
     at_finish = bytes.size();
 }
 
-const PrinterOps fake_ops = { fake_init, fake_put, fake_status, fake_finish };
+int fake_pending(int64_t wait_us)
+{
+    int left = pending_script ? pending_script(pendings, wait_us) : 0;
+    pendings++;
+    return left;
+}
+
+void fake_why(char *out, int cap)
+{
+    snprintf(out, (size_t)cap, "%s", why_text.c_str());
+}
+
+const PrinterOps fake_ops = { fake_init, fake_put, fake_status, fake_finish, fake_pending,
+                              fake_why };
 
 } // namespace
 
@@ -50,7 +67,9 @@ void fake_printer_start(void)
     bytes.clear();
     script = nullptr;
     on_put = nullptr;
-    inits = finishes = reads = 0;
+    pending_script = nullptr;
+    why_text.clear();
+    inits = finishes = reads = pendings = 0;
     at_finish = 0;
     init_tick = bios_ticks();
     printer_use(&fake_ops);
@@ -60,6 +79,9 @@ void fake_printer_stop(void) { printer_use(nullptr); }
 
 void fp_status(std::function<unsigned char(int, uint32_t)> fn) { script = std::move(fn); }
 void fp_on_put(std::function<void(size_t)> fn) { on_put = std::move(fn); }
+void fp_pending(std::function<int(int, int64_t)> fn) { pending_script = std::move(fn); }
+void fp_why(const std::string &text) { why_text = text; }
+int fp_pendings(void) { return pendings; }
 std::string fp_bytes(void) { return bytes; }
 int fp_inits(void) { return inits; }
 int fp_finishes(void) { return finishes; }

@@ -18,6 +18,13 @@ void fake_printer_stop(void);                     // back to no printer
 void fp_status(std::function<unsigned char(int read, uint32_t ticks)> fn);
 // Runs after each byte is put, with the count of bytes put so far.
 void fp_on_put(std::function<void(size_t count)> fn);
+// The bytes still waiting at each pending call: fn(call number from 0, its wait in us).
+// The script moves the (virtual) clock as a printer that takes nothing would. Without
+// a script nothing waits.
+void fp_pending(std::function<int(int call, int64_t wait_us)> fn);
+int fp_pendings(void);                            // pending calls
+// What the printer's why gives.
+void fp_why(const std::string &text);
 
 std::string fp_bytes(void);                       // every byte put, in order
 int fp_inits(void);

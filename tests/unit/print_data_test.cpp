@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_printer.h"
+#include "virtual_clock.h"
 #include "files/datafile.h"
 #include "files_data.h"
 #include "headless.h"
@@ -431,6 +432,109 @@ TEST_F(Print, EscapeInTheErrorBoxMidwayKeepsWhatWasSent)
     // Each character is preceded by one read while the printer is ready.
     EXPECT_EQ(fp_bytes(), whole(DOWNLOAD_TITLE).substr(0, 2 + 300));
     EXPECT_EQ(end_message, CANCELED);
+}
+
+// The end of the printout still with the printer: "Printing  Completed" only once it
+// has all of it. A printer that takes none of it (or reports a fault) for the usual
+// wait gives the error box; one that takes it slowly is no fault.
+TEST_F(Print, TheEndIsDrainedUnderTheStatusChecks)
+{
+    struct Case {
+        const char *what;
+        std::function<int(int, int64_t)> pending;   // bytes left at each call
+        std::function<unsigned char(int, uint32_t)> status;
+        std::vector<uint16_t> keys;                 // in the boxes
+        int boxes;
+        bool completed;
+    };
+    // Stalled with 500 bytes left until the box has been answered once.
+    bool answered = false;
+    auto stall_until_answer = [&](int, int64_t wait_us) {
+        if (answered)
+            return 0;
+        clock_advance_us((uint64_t)wait_us);        // as a poll that got nothing
+        return 500;
+    };
+    std::vector<Case> cases = {
+        { "stalled, then retried", stall_until_answer, nullptr, { hl_code('r') }, 1, true },
+        { "stalled, then Escape", stall_until_answer, nullptr, { HK_ESC }, 1, false },
+        // One byte a second for 20 s: slow, never stalled for the wait.
+        { "slow", [](int call, int64_t wait_us) {
+              clock_advance_us((uint64_t)wait_us);
+              return call < 360 ? 20 - call / 18 : 0;
+          }, nullptr, {}, 0, true },
+        // All taken, but the printer then reports out of paper until a retry.
+        { "out of paper after the last byte", nullptr,
+          [&](int, uint32_t) {
+              return fp_pendings() > 0 && !answered ? (unsigned char)PRN_NOPAPER
+                                                    : (unsigned char)PRN_READY;
+          }, { hl_code('r') }, 1, true },
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        answered = false;
+        fp_why("lp0 - not taking data");
+        if (c.pending)
+            fp_pending(c.pending);
+        if (c.status)
+            fp_status(c.status);
+        int boxes = 0;
+        std::string why;
+        hl_key(HK_ENTER);
+        for (uint16_t k : c.keys) {
+            hl_on_wait([&] {
+                if (error_box_up()) {
+                    boxes++;
+                    why = hl_window_row(2);
+                    answered = true;
+                }
+            });
+            hl_key(k);
+        }
+        print_data();
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(hl_auto_escapes(), 0);
+        EXPECT_EQ(end_message, c.completed ? COMPLETED : CANCELED);
+        EXPECT_EQ(fp_bytes(), whole(DOWNLOAD_TITLE));   // the form feed was put
+        EXPECT_GE(fp_pendings(), 1);
+        if (c.boxes)
+            EXPECT_EQ(why, centred("lp0 - not taking data", 29));
+    }
+}
+
+// After a retry the box leaves the screen before the retry's wait, and Escape typed
+// during that wait cancels at once instead of being thrown away by the next box.
+TEST_F(Print, EscapeDuringTheRetrysWaitCancels)
+{
+    bool retried = false;
+    bool box_on_screen_in_wait = false;
+    uint64_t escape_us = 0;
+    fp_status([&](int, uint32_t ticks) {
+        if (retried && ticks > 100 && !escape_us) {
+            for (int r = 8; r <= 15; r++)
+                if (hl_flush_shots().back()[(size_t)r].find("Printer Error") != std::string::npos)
+                    box_on_screen_in_wait = true;
+            escape_us = clock_us();
+            hl_typeahead(HK_ESC);
+        }
+        return (unsigned char)PRN_TIMEOUT;
+    });
+    int boxes = 0;
+    hl_key(HK_ENTER);
+    hl_on_wait([&] {
+        boxes += error_box_up();
+        retried = true;
+    });
+    hl_key(hl_code('r'));
+    print_data();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_FALSE(box_on_screen_in_wait);
+    EXPECT_EQ(hl_auto_escapes(), 0);
+    EXPECT_EQ(end_message, CANCELED);
+    ASSERT_NE(escape_us, 0u);
+    EXPECT_LE(end_shown_us - escape_us, (uint64_t)(1.5 * TICK_US));
+    EXPECT_EQ(fp_bytes(), "\n\r");
 }
 
 TEST(PrintChar, ReturnsTheKeyReadOrCancel)

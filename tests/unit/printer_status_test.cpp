@@ -105,4 +105,33 @@ TEST(PrinterChoice, FromTheSetting)
     EXPECT_EQ(printer, &printer_none);
 }
 
+// What a queue with a driver gets: CP437 as UTF-8, the line ends, the tab and the
+// form feed kept, other control characters left out.
+TEST(PrinterText, Cp437AsUtf8WithThePageBreakKept)
+{
+    struct { std::string in, out; } cases[] = {
+        { "\n\rWED  05/01/93  08:00:00 AM     80\r\n\f", "\n\rWED  05/01/93  08:00:00 AM     80\r\n\f" },
+        { "a\tb", "a\tb" },
+        { "\x81\x82\x84", "\u00fc\u00e9\u00e4" },            // two-byte forms
+        { "\xB3\xC4\xDB\xE1\xF8\xFF", "\u2502\u2500\u2588\u00df\u00b0\u00a0" },
+        { "\x9E\xE6\xFB", "\u20a7\u00b5\u221a" },            // three-byte forms
+        { std::string("x\0y", 3), "xy" },
+        { "\x1B" "E\x07\x01\x7F" "z", "Ez" },                // printer commands, DEL
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.out);
+        std::string out(c.in.size() * 3, '?');
+        size_t n = printer_text((const unsigned char *)c.in.data(), (int)c.in.size(), &out[0]);
+        EXPECT_EQ(out.substr(0, n), c.out);
+    }
+    // Every upper-half byte is one character of two or three bytes, none of them ASCII.
+    for (int b = 0x80; b < 0x100; b++) {
+        unsigned char in = (unsigned char)b;
+        char out[3];
+        size_t n = printer_text(&in, 1, out);
+        EXPECT_TRUE(n == 2 || n == 3) << b;
+        EXPECT_EQ((unsigned char)out[0] & 0xC0, 0xC0) << b;
+    }
+}
+
 } // namespace

@@ -1,14 +1,21 @@
-// A CUPS queue through libcups: the printout is one raw job, so its bytes reach the
-// printer unchanged; the status comes from the queue's printer-state and
-// printer-state-reasons.
+// A CUPS queue through libcups: the printout is one job; the status comes from the
+// queue's printer-state and printer-state-reasons.
+//
+// A raw queue (one without a driver; CUPS calls its model "Local Raw Printer") gets the
+// bytes unchanged. Any other queue runs the job through its filters, which a raw job
+// skips (the driver would get text it cannot render: one white page), so it gets the
+// printout as text/plain: CP437 as UTF-8, the line ends and the form feed (the page
+// break) as they are.
 //
 // The job is created at the first status read that finds the queue ready, so a queue
 // that is stopped or unreachable when printing starts gets no job; the bytes go to the
-// server in blocks as they gather and the job is closed by finish. Status requests
+// server in blocks as they gather and the job is closed once the last character is put
+// (pending), or by finish after a cancel. Status requests
 // and the job's data use two connections, since a connection that carries a document
 // cannot take another request until the document ends.
 #include "platform/printer/printer_int.h"
 
+#include <cstdio>
 #include <cstring>
 #include <cups/cups.h>
 
@@ -67,67 +74,126 @@ unsigned char cups_state_bits(int state, const char *reasons, bool accepting)
     return bits;
 }
 
+// The job of this printout: none yet, open (its document being sent), handed over,
+// or failed (the server refused it or its data).
+enum JobState { JOB_NONE, JOB_OPEN, JOB_ENDED, JOB_FAILED };
+
 static char dest[PRN_QUEUE_MAX];         // the queue of this printout; "" when none
 static http_t *status_http, *job_http;
 static int job_id;
-static bool doc_open;                    // the job's document is being sent
-static bool job_failed;                  // the server refused the job or its data
+static JobState job;
+static bool raw_queue;                   // the queue has no driver: bytes go unchanged
 static bool looked;
 static uint64_t looked_us;
 static unsigned char seen;
+static const char *reason = "";          // why the last look found a fault
+static uint64_t quiet_until_us;          // the server did not answer: not asked till then
 static unsigned char buf[4096];          // bytes not yet sent to the server
 static int buf_len;
 
-static http_t *connect_server(void)
+// Every wait on the connection (a reply, room to write) gives up at the deadline.
+static int give_up(http_t *, void *) { return 0; }
+
+static http_t *connect_server(int wait_ms)
 {
-    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                        5000, nullptr);
+    http_t *h = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                             1, PRN_CUPS_ASK_MS, nullptr);
+    if (h)
+        httpSetTimeout(h, wait_ms / 1000.0, give_up, nullptr);
+    return h;
 }
 
-bool cups_has_default(void)
+// The connection for requests; nullptr while the server is left alone after it did
+// not answer, or when it cannot be reached.
+static http_t *asking(void)
 {
-    cups_dest_t *d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!d)
+    if (!status_http && clock_us() >= quiet_until_us)
+        status_http = connect_server(PRN_CUPS_ASK_MS);
+    return status_http;
+}
+
+// A request that got no answer: the connection is closed and the server left alone
+// for a while.
+static void unanswered(void)
+{
+    if (status_http)
+        httpClose(status_http);
+    status_http = nullptr;
+    quiet_until_us = clock_us() + PRN_CUPS_QUIET_MS * 1000ull;
+}
+
+static void drop(http_t **h)
+{
+    if (*h)
+        httpClose(*h);
+    *h = nullptr;
+}
+
+// The default destination's name into out (cap bytes), false when there is none or the
+// server does not answer in time.
+static bool default_dest(char *out, size_t cap)
+{
+    if (!asking())
         return false;
+    cups_dest_t *d = cupsGetNamedDest(status_http, nullptr, nullptr);
+    if (!d) {
+        if (cupsLastError() > IPP_STATUS_ERROR_NOT_FOUND || httpError(status_http))
+            unanswered();
+        return false;
+    }
+    bool fits = !out || strlen(d->name) < cap;
+    if (fits && out)
+        strcpy(out, d->name);
     cupsFreeDests(1, d);
-    return true;
+    return fits;
 }
 
-// The name of the default destination into dest, or "" when there is none.
-static void find_default(void)
+bool cups_has_default(void) { return default_dest(nullptr, 0); }
+
+static const char *state_reason(int state, const char *reasons, bool accepting)
 {
-    dest[0] = 0;
-    cups_dest_t *d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!d)
-        return;
-    if (strlen(d->name) < sizeof dest)
-        strcpy(dest, d->name);
-    cupsFreeDests(1, d);
+    unsigned char bits = cups_state_bits(state, reasons, accepting);
+    if (bits & PRN_NOPAPER)
+        return "out of paper";
+    if (state == IPP_PSTATE_STOPPED)
+        return "queue stopped";
+    if (!accepting)
+        return "queue rejects jobs";
+    if (bits & PRN_TIMEOUT)
+        return "printer offline";
+    return "printer error";
 }
 
 // One Get-Printer-Attributes request for the queue's state.
 static unsigned char ask_queue(void)
 {
+    if (clock_us() < quiet_until_us)
+        return PRN_TIMEOUT;              // still no answer, as far as we know
     prn_lookups++;
-    if (!status_http && !(status_http = connect_server()))
-        return PRN_TIMEOUT;              // no server: as a printer switched off
+    if (!asking()) {
+        reason = "no CUPS server";
+        return PRN_TIMEOUT;              // as a printer switched off
+    }
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
                      ippPort(), "/printers/%s", dest);
     ipp_t *req = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char *const wanted[] = { "printer-state", "printer-state-reasons",
-                                          "printer-is-accepting-jobs" };
-    ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+                                          "printer-is-accepting-jobs",
+                                          "printer-make-and-model" };
+    ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4,
                   nullptr, wanted);
     ipp_t *resp = cupsDoRequest(status_http, req, "/");
     ipp_status_t st = cupsLastError();
     if (!resp) {
-        httpClose(status_http);
-        status_http = nullptr;
+        // No reply in time, or the connection broke: a printer that is not ready.
+        unanswered();
+        reason = "no answer";
         return PRN_TIMEOUT;
     }
     unsigned char bits = PRN_IOERR;      // no such queue, or the server said no
+    reason = st == IPP_STATUS_ERROR_NOT_FOUND ? "no such queue" : "refused by CUPS";
     if (st <= IPP_STATUS_OK_CONFLICTING) {
         ipp_attribute_t *a = ippFindAttribute(resp, "printer-state", IPP_TAG_ENUM);
         int state = a ? ippGetInteger(a, 0) : IPP_PSTATE_IDLE;
@@ -144,36 +210,66 @@ static unsigned char ask_queue(void)
             strcat(reasons, r);
         }
         bits = cups_state_bits(state, reasons, accepting);
+        reason = bits ? state_reason(state, reasons, accepting) : "";
+        // CUPS names a queue without a driver so.
+        a = ippFindAttribute(resp, "printer-make-and-model", IPP_TAG_TEXT);
+        const char *model = a ? ippGetString(a, 0, nullptr) : nullptr;
+        raw_queue = model && strcmp(model, "Local Raw Printer") == 0;
     }
     ippDelete(resp);
     return bits;
 }
 
-// Creates the raw job and opens its document.
+// Creates the job and opens its document: raw for a raw queue, else text.
 static bool open_job(void)
 {
-    if (!job_http && !(job_http = connect_server()))
+    if (!job_http && !(job_http = connect_server(PRN_CUPS_JOB_MS)))
         return false;
     job_id = cupsCreateJob(job_http, dest, "GLYMARK", 0, nullptr);
-    if (job_id <= 0)
+    if (job_id <= 0) {
+        drop(&job_http);
         return false;
-    if (cupsStartDocument(job_http, dest, job_id, "printout", CUPS_FORMAT_RAW, 1) !=
+    }
+    const char *format = raw_queue ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT;
+    if (cupsStartDocument(job_http, dest, job_id, "printout", format, 1) !=
         HTTP_STATUS_CONTINUE) {
         cupsCancelJob2(job_http, dest, job_id, 0);
+        drop(&job_http);
         job_id = 0;
         return false;
     }
-    doc_open = true;
+    job = JOB_OPEN;
     return true;
 }
 
+// Sends the waiting bytes, as UTF-8 text for a queue with a driver.
 static void send_block(void)
 {
-    if (doc_open && buf_len > 0 &&
-        cupsWriteRequestData(job_http, (const char *)buf, (size_t)buf_len) !=
-            HTTP_STATUS_CONTINUE)
-        job_failed = true;
-    buf_len = 0;
+    if (job == JOB_OPEN && buf_len > 0) {
+        static char text[sizeof buf * 3];
+        size_t n = raw_queue ? (size_t)buf_len : printer_text(buf, buf_len, text);
+        const char *data = raw_queue ? (const char *)buf : text;
+        if (cupsWriteRequestData(job_http, data, n) != HTTP_STATUS_CONTINUE) {
+            job = JOB_FAILED;
+            drop(&job_http);
+        }
+    }
+    if (job != JOB_NONE)
+        buf_len = 0;
+}
+
+// Closes the document: the server has the whole printout, or the job failed.
+static void end_job(void)
+{
+    if (job == JOB_OPEN) {
+        send_block();
+        if (job == JOB_OPEN) {
+            job = cupsFinishDocument(job_http, dest) > IPP_STATUS_OK_CONFLICTING ? JOB_FAILED
+                                                                               : JOB_ENDED;
+            if (job == JOB_FAILED)
+                drop(&job_http);
+        }
+    }
 }
 
 static unsigned char cups_status(void)
@@ -183,36 +279,41 @@ static unsigned char cups_status(void)
         return seen;
     looked = true;
     looked_us = now;
-    unsigned char bits = dest[0] ? ask_queue() : (unsigned char)PRN_TIMEOUT;   // none at all
-    if (!bits && !doc_open && !job_failed && !open_job())
-        bits = PRN_IOERR;
-    if (job_failed)
-        bits |= PRN_IOERR;
-    seen = bits ? bits : (unsigned char)PRN_READY;
-    return seen;
-}
-
-static void end_job(void)
-{
-    if (doc_open) {
-        send_block();
-        if (cupsFinishDocument(job_http, dest) > IPP_STATUS_OK_CONFLICTING)
-            job_failed = true;
-        doc_open = false;
+    unsigned char bits;
+    if (job == JOB_FAILED) {
+        bits = PRN_IOERR;                // what was sent is lost: no retry can mend it
+        reason = "job failed";
+    } else if (job == JOB_ENDED) {
+        bits = 0;                        // handed over: the server prints it
+    } else if (!dest[0]) {
+        bits = PRN_TIMEOUT;              // no queue at all
+        reason = "no default CUPS queue";
+    } else {
+        bits = ask_queue();
+        if (!bits && job == JOB_NONE && !open_job()) {
+            bits = PRN_IOERR;
+            reason = "job refused";
+        }
     }
-    buf_len = 0;
-    job_id = 0;
+    seen = bits ? bits : (unsigned char)PRN_READY;
+    looked_us = clock_us();              // the next look is 100 ms after this one ended
+    return seen;
 }
 
 static unsigned char cups_init(void)
 {
     end_job();
-    job_failed = false;
+    job = JOB_NONE;
+    buf_len = 0;
+    job_id = 0;
     looked = false;
+    raw_queue = false;
+    reason = "";
+    dest[0] = 0;
     if (prn_queue[0])
         strcpy(dest, prn_queue);
     else
-        find_default();
+        default_dest(dest, sizeof dest);
     return cups_status();
 }
 
@@ -223,8 +324,24 @@ static unsigned char cups_put(int ch)
 {
     if (buf_len == (int)sizeof buf)
         send_block();
-    buf[buf_len++] = (unsigned char)ch;
+    if (buf_len < (int)sizeof buf)
+        buf[buf_len++] = (unsigned char)ch;
     return cups_status();
+}
+
+// The last character is put: the rest goes and the document is closed, so the status
+// read after it says whether the server took the whole job.
+static int cups_pending(int64_t wait_us)
+{
+    if (job == JOB_OPEN) {
+        end_job();
+        looked = false;                  // the next status read tells how it went
+    }
+    if (job == JOB_NONE && buf_len > 0) {
+        nap_us(wait_us);                 // no job yet: the status read opens it
+        return buf_len;
+    }
+    return 0;
 }
 
 // A printout that never got a job (cancelled while the queue was not ready) leaves
@@ -232,6 +349,13 @@ static unsigned char cups_put(int ch)
 static void cups_finish(void)
 {
     end_job();
+    buf_len = 0;
 }
 
-const PrinterOps printer_cups = { cups_init, cups_put, cups_status, cups_finish };
+static void cups_why(char *out, int cap)
+{
+    prn_why_text(out, cap, dest[0] ? dest : nullptr, reason);
+}
+
+const PrinterOps printer_cups = { cups_init, cups_put, cups_status, cups_finish,
+                                  cups_pending, cups_why };

@@ -12,12 +12,13 @@
 
 #include "platform/clock/clock.h"
 
-static PrnOut out = { -1, 0, false, {} };
+static PrnOut out = { -1, 0, false, false, 0, {} };
 static bool not_device;          // the path names something that is no printer device
 static int open_errno;           // why the last open failed
 static bool looked;              // a status look is kept in `seen`
 static uint64_t looked_us;
 static unsigned char seen;
+static const char *reason = "";  // why the last look found a fault
 
 unsigned char lp_status_bits(int raw)
 {
@@ -55,14 +56,20 @@ static unsigned char look(void)
     if (out.fd < 0) {
         // Gone or switched off (a USB printer's node vanishes with it) is a time-out;
         // a path we may not or cannot print to is an I/O error.
-        seen = not_device || open_errno == EACCES || open_errno == EPERM ? PRN_IOERR
-                                                                        : PRN_TIMEOUT;
+        bool refused = not_device || open_errno == EACCES || open_errno == EPERM;
+        seen = refused ? PRN_IOERR : PRN_TIMEOUT;
+        reason = not_device ? "not a printer device"
+                 : refused  ? "permission denied"
+                 : open_errno == ENOENT || open_errno == ENODEV || open_errno == ENXIO
+                     ? "not connected"
+                     : "cannot be opened";
         return seen;
     }
     prn_lookups++;
     int raw = 0;
     if (ioctl(out.fd, LPGETSTATUS, &raw) == 0) {
         seen = lp_status_bits(raw);
+        reason = prn_bits_reason(seen);
     } else if (errno == ENOTTY || errno == EINVAL) {
         seen = PRN_READY;                // a device without a printer status
     } else {                             // unplugged while open: look afresh next time
@@ -70,19 +77,23 @@ static unsigned char look(void)
         out.fd = -1;
         out.len = 0;
         seen = PRN_TIMEOUT;
+        reason = "not connected";
     }
     return seen;
 }
 
 static unsigned char dev_status(void)
 {
-    if (out.len == PRN_OUT_CAP)
-        out_drain(&out, 0);
+    out_push(&out);
     unsigned char st = look();
-    if (out.failed)
+    if (out.failed) {
         st |= PRN_IOERR;
-    if (out.len == PRN_OUT_CAP)          // it takes nothing: busy as far as we can tell
+        reason = "write failed";
+    }
+    if (out.len >= PRN_OUT_CAP) {        // it takes nothing: busy as far as we can tell
         st = (unsigned char)((st | PRN_TIMEOUT) & ~PRN_NOTBUSY);
+        reason = "not taking data";
+    }
     return st;
 }
 
@@ -91,6 +102,8 @@ static unsigned char dev_init(void)
     out_close(&out);
     out.failed = false;
     looked = false;
+    reason = "";
+    out.behind = true;                   // the first character goes at once
     open_device();
     return dev_status();
 }
@@ -106,7 +119,12 @@ static void dev_finish(void)
     out_close(&out);
 }
 
-const PrinterOps printer_device = { dev_init, dev_put, dev_status, dev_finish };
+static int dev_pending(int64_t wait_us) { return out_send(&out, wait_us); }
+
+static void dev_why(char *out_text, int cap) { prn_why_text(out_text, cap, prn_path, reason); }
+
+const PrinterOps printer_device = { dev_init, dev_put, dev_status, dev_finish, dev_pending,
+                                    dev_why };
 
 bool find_printer_device(void)
 {

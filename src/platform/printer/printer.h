@@ -7,7 +7,13 @@
 //   0x40 acknowledge   0x80 not busy
 // A fifth call, finish, ends a printout: a spooler needs to be told that the job is
 // complete (a parallel port does not), so it is called once after the last character,
-// also after a cancel, and what was printed by then is handed over.
+// also after a cancel. It does not wait for a printer to take bytes: what a printer
+// has not taken by then (after a cancel) is dropped. (Closing a CUPS job is one more
+// exchange with the server, under its deadline.)
+// Output is gathered, so the last characters of a printout can still be on their way
+// when the last one is put: `pending` sends them and says how many are left, and the
+// printout waits for them under the same checks as for every character. `why` names
+// the printer and what keeps it from being ready, for the error box.
 //
 // Which printer stands behind the table is chosen once at start-up from GLYMARK_PRINTER:
 //   unset         the CUPS default destination, else the first printer device found
@@ -27,6 +33,7 @@
 //
 // Tests install their own printer (tests/support/fake_printer.h) with printer_use.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 enum : unsigned char {
@@ -45,6 +52,14 @@ struct PrinterOps {
     unsigned char (*put)(int ch);          // prints one character; returns the status
     unsigned char (*status)(void);         // the printer's status now
     void (*finish)(void);                  // ends the printout (see above)
+    // Sends what waits, blocking at most wait_us (in poll()) for a printer that takes
+    // nothing; it returns early only when bytes went or none are left. The bytes still
+    // waiting; 0 when all are with the printer (or lost with a failed printer, which
+    // the status then reports).
+    int (*pending)(int64_t wait_us);
+    // "NAME - reason" of the last status read that found a fault, at most cap - 1
+    // characters (a long name loses its front); "" when nothing is known.
+    void (*why)(char *out, int cap);
 };
 
 extern const PrinterOps *printer;          // the printer in use; none until one is chosen
@@ -67,6 +82,17 @@ extern const PrinterOps printer_file;
 
 // Status look-ups made to a real printer (CUPS requests, device ioctls) since start.
 extern unsigned long prn_lookups;
+
+// Every exchange with a CUPS server ends within a deadline: a server that stops
+// answering is a printer that is not ready, not a hang. Connecting and asking for the
+// queue's state wait at most PRN_CUPS_ASK_MS (libcups adds up to a second of its own to
+// a request); the job's exchanges (creating it, each block of data, closing it), which
+// follow an answer, at most PRN_CUPS_JOB_MS. A server that did not answer is not asked
+// again for PRN_CUPS_QUIET_MS, so the printer's wait ends about on time (a request
+// that gets no answer costs about 2 s).
+constexpr int PRN_CUPS_ASK_MS = 1000;
+constexpr int PRN_CUPS_JOB_MS = 5000;
+constexpr int PRN_CUPS_QUIET_MS = 2000;
 
 // How CUPS's printer-state-reasons keywords become status bits. A keyword counts
 // with the severity suffix "-error" or with none (IPP reads a bare keyword as an
@@ -91,3 +117,8 @@ unsigned char cups_state_bits(int state, const char *reasons, bool accepting);
 // layout: bit 3 nError (0 on an error), bit 4 selected, bit 5 paper empty, bit 6 nAck,
 // bit 7 not busy; the BIOS byte is the register with bits 3 and 6 turned over.
 unsigned char lp_status_bits(int raw);
+
+// The text a CUPS queue with a driver gets for `len` printout bytes: code page 437 as
+// UTF-8; the tab, the line ends and the form feed (the page break) kept; other control
+// characters left out. `out` holds 3 * len bytes. Returns the bytes written.
+size_t printer_text(const unsigned char *bytes, int len, char *out);

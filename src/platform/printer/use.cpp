@@ -14,7 +14,26 @@ unsigned long prn_lookups;
 static unsigned char none_status(void) { return PRN_TIMEOUT; }
 static unsigned char none_put(int) { return PRN_TIMEOUT; }
 static void none_finish(void) {}
-const PrinterOps printer_none = { none_status, none_put, none_status, none_finish };
+static int none_pending(int64_t) { return 0; }
+// A setting that names no printer CUPS or a device could be (printer_choose) says so.
+static bool refused_setting;
+static void none_why(char *out, int cap)
+{
+    prn_why_text(out, cap, nullptr, refused_setting ? "bad GLYMARK_PRINTER" : "no printer found");
+}
+const PrinterOps printer_none = { none_status, none_put, none_status, none_finish,
+                                  none_pending, none_why };
+
+const char *prn_bits_reason(unsigned char bits)
+{
+    if (bits & PRN_NOPAPER)
+        return "out of paper";
+    if (bits & PRN_IOERR)
+        return "printer error";
+    if (bits & PRN_TIMEOUT)
+        return "not responding";
+    return "";
+}
 
 const PrinterOps *printer = &printer_none;
 
@@ -38,7 +57,10 @@ static unsigned char auto_init(void)
 static unsigned char auto_put(int ch) { return found->put(ch); }
 static unsigned char auto_status(void) { return found->status(); }
 static void auto_finish(void) { found->finish(); }
-const PrinterOps printer_auto = { auto_init, auto_put, auto_status, auto_finish };
+static int auto_pending(int64_t wait_us) { return found->pending(wait_us); }
+static void auto_why(char *out, int cap) { found->why(out, cap); }
+const PrinterOps printer_auto = { auto_init, auto_put, auto_status, auto_finish,
+                                  auto_pending, auto_why };
 
 // What CUPS accepts as a queue name; anything else could change the request's URI.
 static bool queue_name_ok(const char *s)
@@ -56,6 +78,7 @@ void printer_choose(const char *setting)
 {
     prn_queue[0] = 0;
     prn_path[0] = 0;
+    refused_setting = setting != nullptr;
     if (!setting) {
         printer_use(&printer_auto);
     } else if (strncmp(setting, "file:", 5) == 0) {
@@ -64,14 +87,17 @@ void printer_choose(const char *setting)
         if (fits)
             strcpy(prn_path, path);
         printer_use(fits ? &printer_file : &printer_none);
+        refused_setting = !fits;
     } else if (setting[0] == '/') {
         bool fits = strlen(setting) < sizeof prn_path;
         if (fits)
             strcpy(prn_path, setting);
         printer_use(fits ? &printer_device : &printer_none);
+        refused_setting = !fits;
     } else if (queue_name_ok(setting)) {
         strcpy(prn_queue, setting);      // "" stands for the default destination
         printer_use(&printer_cups);
+        refused_setting = false;
     } else {
         printer_use(&printer_none);
     }
