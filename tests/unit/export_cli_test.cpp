@@ -34,7 +34,7 @@ TEST_F(ExportCli, BadUsageIsExitTwoWithOneMessage)
          "--utc-offset wants +HH:MM or -HH:MM, not '+2:00'"},
         {{"--nightscout", "--utc-offset", "+18:01", "A.DAT"},
          "--utc-offset wants +HH:MM or -HH:MM, not '+18:01'"},
-        {{"--mgdl", "A.DAT"}, "--mgdl and --mmol go with --summary"},
+        {{"--mgdl", "A.DAT"}, "--mgdl and --mmol go with --summary and --report"},
         {{"--summary", "--mgdl", "--mmol", "A.DAT"}, "choose one of --mgdl and --mmol"},
         {{"--csv=1", "A.DAT"}, "option '--csv' takes no value" + see},
         {{"--m", "A.DAT"}, "option '--m' is ambiguous (--mgdl, --mmol)" + see},
