@@ -29,7 +29,7 @@ report_geometry report_layout(int paper)
     g.bar_w = 44;
     g.bar_h = 200;
     g.plot_x = 80;
-    g.plot_y = 92;
+    g.plot_y = 104;
     g.plot_w = g.page_w - g.plot_x - 40;
     g.plot_h = g.page_h - g.plot_y - 190;
     return g;

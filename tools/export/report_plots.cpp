@@ -183,7 +183,10 @@ void draw_days(report_ctx &c, size_t group, int page)
     long start = monday + 7L * per_page * page;
     set_rgb(cr, INK);
     put_text(c, MARGIN, MARGIN - 6, "Day by day", 15, true);
-    put_text(c, MARGIN + 110, MARGIN - 1, "each day's readings in time, the target band "
+    long last = std::min(rg.last_day, start + 7L * per_page - 1);
+    put_text(c, MARGIN + 110, MARGIN - 6, day_text(std::max(start, rg.first_day)) + " to " +
+             day_text(last), 9, true);
+    put_text(c, MARGIN + 110, MARGIN + 6, "each day's readings in time, the target band "
              "shaded, the day's mean at the top right", 8);
     double gx = MARGIN, gy = MARGIN + 34, cw = (c.geo.page_w - 2 * MARGIN) / 7;
     static const char *const wd[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};

@@ -332,8 +332,8 @@ void draw_summary(report_ctx &c, size_t group)
         } else {
             y += field(c, y, "CV", cv, w) + 2;
         }
-        y += field(c, y, "Lowest", low_text(g.all, g.mmol) + u, w) + 2;
-        y += field(c, y, "Highest", high_text(g.all, g.mmol) + u, w) + 2;
+        y += field(c, y, "Lowest", low_text(g.all, g.mmol) + (g.all.lo_high ? "" : u), w) + 2;
+        y += field(c, y, "Highest", high_text(g.all, g.mmol) + (g.all.hi_high ? "" : u), w) + 2;
         set_rgb(c.cr, GREY);
         put_text(c, MARGIN, y, "Estimated A1c", 9);
         set_rgb(c.cr, INK);
@@ -345,6 +345,7 @@ void draw_summary(report_ctx &c, size_t group)
     put_text(c, MARGIN, c.geo.bar_y - 22, "Time in ranges", 11, true);
     range_bar(c, g);
     double ty = c.geo.bar_y + c.geo.bar_h + 26;
+    set_rgb(c.cr, INK);
     put_text(c, MARGIN, ty, "By time of day", 11, true);
     part_table(c, g, ty + 20);
     set_rgb(c.cr, GREY);
