@@ -30,6 +30,11 @@ def col(ref):
     return re.match(r"[A-Z]+", ref).group(0)
 
 def sheet(z, n):
+    # Texts stand in the cell (inline, a big workbook) or in the shared table.
+    shared = []
+    if "xl/sharedStrings.xml" in z.namelist():
+        for si in ET.fromstring(z.read("xl/sharedStrings.xml")):
+            shared.append("".join(x.text or "" for x in si.iter("{%s}t" % NS["m"])))
     root = ET.fromstring(z.read("xl/worksheets/sheet%d.xml" % n))
     rows = []
     for r in root.find("m:sheetData", NS):
@@ -38,6 +43,8 @@ def sheet(z, n):
             t = c.get("t")
             if t == "inlineStr":
                 v = "".join(x.text or "" for x in c.iter("{%s}t" % NS["m"]))
+            elif t == "s":
+                t, v = "text", shared[int(c.find("m:v", NS).text)]
             else:
                 e = c.find("m:v", NS)
                 v = None if e is None else e.text
@@ -82,7 +89,7 @@ for cells, line in zip(rows[1:], want[1:]):
     assert cells["D"][0] == "b" and cells["D"][2] == ("1" if line[3] == "true" else "0")
     for k, i in zip("BEFGHIJ", (1, 4, 5, 6, 7, 8, 9)):
         if line[i]:
-            assert cells[k][0] == "inlineStr" and cells[k][2] == line[i], (k, cells.get(k), line[i])
+            assert cells[k][0] in ("inlineStr", "text") and cells[k][2] == line[i], (k, cells.get(k), line[i])
         else:
             assert k not in cells, (k, cells[k])
     seen.add(line[7])
@@ -105,7 +112,7 @@ row = label["All day"]
 assert row["B"][2] == allday[0] and abs(float(row["C"][2]) - float(allday[1])) < 0.05
 assert abs(float(row["E"][2]) * 100 - float(allday[3].rstrip("%"))) < 0.05
 assert fmt_of(row["E"][1]) == "0.0%"
-assert row["G"][0] == "inlineStr" and row["G"][2] == "HI"
+assert row["G"][0] in ("inlineStr", "text") and row["G"][2] == "HI"
 print("workbook: %d readings typed, summary figures as numbers" % (len(want) - 1))
 PY
 

@@ -130,9 +130,13 @@ void read_dat(const char *path, export_data *d)
     int index = (int)d->files.size();
     d->files.push_back(f);
 
+    // The records in file order (so are their notes), then put in oldest first: files
+    // given in time order then need no sorting.
+    static reading taken[MAX_RECS];
+    int kept = 0;
     for (int i = 0; i < count; i++) {
         const char *rec = recs + (long)i * REC_LEN;
-        reading r;
+        reading &r = taken[kept];
         r.file = index;
         r.number = (uint8_t)(i + 1);
         if (!key_of(rec, f.date_flag, r.key)) {
@@ -149,8 +153,10 @@ void read_dat(const char *path, export_data *d)
         memcpy(r.inv, rec + REC_INV, sizeof r.inv);
         memcpy(r.note, rec + REC_NOTES, sizeof r.note);
         r.flagged = !blank(rec + REC_FLAGS, REC_FLAGS_LEN);
-        d->readings.push_back(r);
+        kept++;
     }
+    for (int i = kept - 1; i >= 0; i--)
+        d->readings.push_back(taken[i]);
     if (long rest = part % REC_LEN)
         note(d, path, "truncated record " + std::to_string(count + 1) + " ignored (" +
                           std::to_string(rest) + " of its " + std::to_string(REC_LEN) +

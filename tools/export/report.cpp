@@ -120,7 +120,6 @@ int write_report(const export_opts &o, const export_data &d, out_file *out, std:
     c.cr = cairo_create(s);
     if (kind == REPORT_PNG)
         cairo_scale(c.cr, REPORT_PNG_SCALE, REPORT_PNG_SCALE);
-    c.layout = pango_cairo_create_layout(c.cr);
     for (int i = 0; i < count; i++) {
         if (kind != REPORT_PDF && i + 1 != only)
             continue;
@@ -128,7 +127,7 @@ int write_report(const export_opts &o, const export_data &d, out_file *out, std:
         if (kind == REPORT_PDF)
             cairo_show_page(c.cr);
     }
-    g_object_unref(c.layout);
+    free_layouts(c);
     cairo_status_t st = cairo_status(c.cr);
     cairo_destroy(c.cr);
     cairo_surface_flush(s);

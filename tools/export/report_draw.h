@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "figures.h"
@@ -39,7 +40,7 @@ struct report_ctx {
     std::vector<group_figures> groups;
     std::vector<report_group> rg;
     cairo_t *cr = nullptr;
-    PangoLayout *layout = nullptr;
+    std::unordered_map<std::string, PangoLayout *> layouts;    // texts laid out, by font
     report_ctx(const export_opts &opts, const export_data &data) : o(opts), d(data) {}
 };
 
@@ -70,6 +71,7 @@ enum { ALIGN_LEFT, ALIGN_CENTER, ALIGN_RIGHT };
 double put_text(report_ctx &c, double x, double y, const std::string &s, double size,
                 bool bold = false, int align = ALIGN_LEFT, double width = 0, bool wrap = false);
 double text_width(report_ctx &c, const std::string &s, double size, bool bold = false);
+void free_layouts(report_ctx &c);
 
 void set_rgb(cairo_t *cr, unsigned rgb);
 unsigned range_colour(int range);

@@ -129,9 +129,9 @@ void draw_logbook(report_ctx &c, size_t group, int page)
                 for (const std::string &f : flags_of(r))
                     flags += " " + f;
                 set_rgb(cr, INK);
-                double tw = text_width(c, t, 8, !r.flagged);
                 put_text(c, ex, ey, t, 8, !r.flagged, ALIGN_LEFT, cw - 6);
                 if (!flags.empty()) {
+                    double tw = text_width(c, t, 8, !r.flagged);
                     set_rgb(cr, range_colour(RANGE_LOW));
                     put_text(c, ex + tw + 2, ey + 0.5, flags, 7, true, ALIGN_LEFT,
                              std::max(10.0, cw - 8 - tw));

@@ -43,6 +43,23 @@ void dot(report_ctx &c, double x, double y, double r, bool hollow, unsigned rgb)
     }
 }
 
+// Solid dots gathered into one path, drawn with one stroke: each a zero-length line with
+// round caps, far less for a PDF to hold than a circle each.
+void add_dot(cairo_t *cr, double x, double y)
+{
+    cairo_move_to(cr, x, y);
+    cairo_close_path(cr);
+}
+
+void stroke_dots(cairo_t *cr, double r, unsigned rgb)
+{
+    set_rgb(cr, rgb);
+    cairo_set_line_width(cr, 2 * r);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
 // The value of a sorted list at fraction q (linear between neighbours).
 double quantile(const std::vector<double> &v, double q)
 {
@@ -127,7 +144,7 @@ void draw_time_of_day(report_ctx &c, size_t group)
     // The readings: a dot each, hollow when flagged, HI at the top edge ringed.
     for (uint32_t i : g.readings) {
         const reading &r = c.d.readings[i];
-        if (!counted(r))
+        if (!counted(r) || (!r.high && !r.flagged))
             continue;
         double x = x0 + w * hour_of(r.key) / 24.0;
         if (r.high) {
@@ -135,8 +152,14 @@ void draw_time_of_day(report_ctx &c, size_t group)
             dot(c, x, y0 - h, 1.6, r.flagged, INK);
             continue;
         }
-        dot(c, x, y_of(value_of(c, g, r), top, y0, h), 1.8, r.flagged, INK);
+        dot(c, x, y_of(value_of(c, g, r), top, y0, h), 1.8, true, INK);
     }
+    for (uint32_t i : g.readings) {
+        const reading &r = c.d.readings[i];
+        if (counted(r) && !r.high && !r.flagged)
+            add_dot(cr, x0 + w * hour_of(r.key) / 24.0, y_of(value_of(c, g, r), top, y0, h));
+    }
+    stroke_dots(cr, 1.8, INK);
     set_rgb(cr, INK);
     cairo_set_line_width(cr, 0.8);
     cairo_rectangle(cr, x0, y0 - h, w, h);
@@ -232,9 +255,18 @@ void draw_days(report_ctx &c, size_t group, int page)
                         if (!counted(r))
                             continue;
                         double xx = px + pw * hour_of(r.key) / 24;
-                        dot(c, xx, y_of(value_of(c, g, r), rg.top, py0, ph), 1.3, r.flagged,
-                            r.high ? range_colour(RANGE_VERY_HIGH) : INK);
+                        double yy = y_of(value_of(c, g, r), rg.top, py0, ph);
+                        if (r.flagged || r.high)
+                            dot(c, xx, yy, 1.3, r.flagged,
+                                r.high ? range_colour(RANGE_VERY_HIGH) : INK);
                     }
+                    for (size_t i = dr.from; i < dr.to; i++) {
+                        const reading &r = c.d.readings[g.readings[i]];
+                        if (counted(r) && !r.flagged && !r.high)
+                            add_dot(cr, px + pw * hour_of(r.key) / 24,
+                                    y_of(value_of(c, g, r), rg.top, py0, ph));
+                    }
+                    stroke_dots(cr, 1.3, INK);
                     if (n) {
                         set_rgb(cr, INK);
                         put_text(c, x + cw - 3, y + 2, "mean " +

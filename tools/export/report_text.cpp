@@ -19,47 +19,74 @@ unsigned range_colour(int range)
     return c[range];
 }
 
-static void set_font(report_ctx &c, double size, bool bold)
+static PangoFontDescription *font_of(double size, bool bold)
 {
     PangoFontDescription *f = pango_font_description_new();
     pango_font_description_set_family(f, "DejaVu Sans");
     pango_font_description_set_weight(f, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_absolute_size(f, size * PANGO_SCALE);
-    pango_layout_set_font_description(c.layout, f);
+    return f;
+}
+
+// The laid-out text of these words in this font and width: made once, shown as often as
+// it comes (times, values, dates and means come again and again in a long period).
+static PangoLayout *layout_of(report_ctx &c, const std::string &s, double size, bool bold,
+                              double width, bool wrap)
+{
+    char key[64];
+    snprintf(key, sizeof key, "%.2f/%d/%.2f/%d/", size, bold, width, wrap);
+    std::string k = key + s;
+    auto it = c.layouts.find(k);
+    if (it != c.layouts.end())
+        return it->second;
+    if (c.layouts.size() > 50000) {         // a bound on what is kept
+        for (auto &e : c.layouts)
+            g_object_unref(e.second);
+        c.layouts.clear();
+    }
+    PangoLayout *l = pango_cairo_create_layout(c.cr);
+    PangoFontDescription *f = font_of(size, bold);
+    pango_layout_set_font_description(l, f);
     pango_font_description_free(f);
+    pango_layout_set_text(l, s.c_str(), (int)s.size());
+    if (width > 0) {
+        pango_layout_set_width(l, (int)(width * PANGO_SCALE));
+        pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+        if (!wrap)
+            pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
+    }
+    c.layouts.emplace(k, l);
+    return l;
 }
 
 double put_text(report_ctx &c, double x, double y, const std::string &s, double size, bool bold,
                 int align, double width, bool wrap)
 {
-    set_font(c, size, bold);
-    pango_layout_set_text(c.layout, s.c_str(), (int)s.size());
-    pango_layout_set_width(c.layout, width > 0 ? (int)(width * PANGO_SCALE) : -1);
-    pango_layout_set_wrap(c.layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_ellipsize(c.layout, width > 0 && !wrap ? PANGO_ELLIPSIZE_END
-                                                            : PANGO_ELLIPSIZE_NONE);
-    pango_layout_set_alignment(c.layout, PANGO_ALIGN_LEFT);
+    PangoLayout *l = layout_of(c, s, size, bold, width, wrap);
     int w, h;
-    pango_layout_get_size(c.layout, &w, &h);
+    pango_layout_get_size(l, &w, &h);
     double tw = (double)w / PANGO_SCALE;
     if (width > 0 && !wrap)
         tw = std::min(tw, width);
     double left = align == ALIGN_CENTER ? x - tw / 2 : align == ALIGN_RIGHT ? x - tw : x;
     cairo_move_to(c.cr, left, y);
-    pango_cairo_show_layout(c.cr, c.layout);
+    pango_cairo_show_layout(c.cr, l);
     cairo_new_path(c.cr);
     return (double)h / PANGO_SCALE;
 }
 
 double text_width(report_ctx &c, const std::string &s, double size, bool bold)
 {
-    set_font(c, size, bold);
-    pango_layout_set_width(c.layout, -1);
-    pango_layout_set_ellipsize(c.layout, PANGO_ELLIPSIZE_NONE);
-    pango_layout_set_text(c.layout, s.c_str(), (int)s.size());
     int w, h;
-    pango_layout_get_size(c.layout, &w, &h);
+    pango_layout_get_size(layout_of(c, s, size, bold, 0, false), &w, &h);
     return (double)w / PANGO_SCALE;
+}
+
+void free_layouts(report_ctx &c)
+{
+    for (auto &e : c.layouts)
+        g_object_unref(e.second);
+    c.layouts.clear();
 }
 
 double value_of(const report_ctx &c, const group_figures &g, const reading &r)

@@ -36,12 +36,15 @@ void select_readings(const export_opts &o, export_data *d)
     }), kept.end());
     // Readings of the same second: in the order of the files as given, and within a file
     // oldest first as well (a file keeps its newest record first).
-    std::sort(kept.begin(), kept.end(), [](const reading &a, const reading &b) {
+    auto before = [](const reading &a, const reading &b) {
         int c = strcmp(a.key, b.key);
         if (c != 0)
             return c < 0;
         return a.file != b.file ? a.file < b.file : a.number > b.number;
-    });
+    };
+    // Files come oldest record first; given in time order they are in order already.
+    if (!std::is_sorted(kept.begin(), kept.end(), before))
+        std::sort(kept.begin(), kept.end(), before);
     // The readings kept are moved down in place: out[0..n) holds them.
     reading *out = kept.data();
     size_t n = 0, same_from = 0;    // first kept reading of the current second

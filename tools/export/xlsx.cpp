@@ -16,6 +16,8 @@ namespace {
 
 // A sheet holds 1,048,576 rows: the header and this many readings; more go on.
 constexpr uint32_t SHEET_READINGS = 1048575;
+// Readings up to which the workbook is held in memory while it is made.
+constexpr size_t XLSX_HELD = 100000;
 
 struct book {
     lxw_workbook *wb;
@@ -164,9 +166,11 @@ int write_xlsx(const export_opts &o, const export_data &d, out_file *out, std::s
         return -1;
     }
     close(fd);
-    // Rows go to the disk as they are written, not held for the whole workbook.
+    // A big workbook goes to the disk row by row as it is written (its texts inline);
+    // a smaller one is held whole, its repeated texts (weekdays, units, the name) shared,
+    // which keeps the file smaller and quicker to pack.
     lxw_workbook_options opts = {};
-    opts.constant_memory = LXW_TRUE;
+    opts.constant_memory = d.readings.size() > XLSX_HELD ? LXW_TRUE : LXW_FALSE;
     book b = {};
     b.wb = workbook_new_opt(tmp.c_str(), &opts);
     if (!b.wb) {
