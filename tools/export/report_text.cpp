@@ -269,13 +269,17 @@ static void part_table(report_ctx &c, const group_figures &g, double y)
     std::vector<std::string> head = {"", "Readings", "Mean", "SD", "CV", "Lowest", "Highest"};
     for (int r = 0; r < RANGES; r++)
         head.push_back(range_labels(g.mmol)[r]);
-    double x0 = MARGIN, first = 82, w = (c.geo.page_w - 2 * MARGIN - first) / 11;
+    // The range columns wider than the figures': "10.1-13.9" must fit.
+    double x0 = MARGIN, first = 82, rest = c.geo.page_w - 2 * MARGIN - first;
+    double fw = rest * 0.52 / 6, rw = rest * 0.48 / (double)RANGES;
+    auto right_of = [&](size_t i) { return x0 + first + fw * (double)std::min<size_t>(i, 6) +
+                                           rw * (double)(i > 6 ? i - 6 : 0) - 3; };
     auto row = [&](const std::vector<std::string> &cols, bool bold) {
         for (size_t i = 0; i < cols.size(); i++) {
             if (i == 0)
                 put_text(c, x0, y, cols[i], 8, true);
             else
-                put_text(c, x0 + first + w * (double)i - 3, y, cols[i], 7.5, bold, ALIGN_RIGHT);
+                put_text(c, right_of(i), y, cols[i], bold ? 7 : 7.5, bold, ALIGN_RIGHT);
         }
         y += 14;
     };
@@ -294,7 +298,7 @@ static void part_table(report_ctx &c, const group_figures &g, double y)
         if (s.n == 0) {
             cols.push_back("no readings");
             for (size_t i = 0; i < cols.size(); i++)
-                put_text(c, i == 0 ? x0 : i == 1 ? x0 + first + w - 3 : x0 + first + w + 6, y,
+                put_text(c, i == 0 ? x0 : i == 1 ? right_of(1) : right_of(1) + 9, y,
                          cols[i], i == 0 ? 8 : 7.5, i == 0, i == 1 ? ALIGN_RIGHT : ALIGN_LEFT);
             y += 14;
             continue;
