@@ -259,7 +259,7 @@ TEST_F(ExportReport, ThousandReadingsOverTwoYearsRunToAsManyPagesAsTheyNeed)
         bool crowd = i >= 500 && i < 560;
         long day = crowd ? day0 + 365 : day0 + (long)(i * 0.73);
         civil_from_days(day, &y, &mo, &d);
-        char date[9], time[9], val[5];
+        char date[16], time[16], val[8];
         snprintf(date, sizeof date, "%02d/%02d/%02d", mo, d, y % 100);
         if (crowd)
             snprintf(time, sizeof time, "%02d:%02d:%02d", 6 + (i - 500) / 12, (i - 500) % 12 * 5, 0);
