@@ -40,6 +40,7 @@ struct report_ctx {
     std::vector<group_figures> groups;
     std::vector<report_group> rg;
     cairo_t *cr = nullptr;
+    PangoContext *pango = nullptr;  // the layouts' context
     std::unordered_map<std::string, PangoLayout *> layouts;    // texts laid out, by font
     report_ctx(const export_opts &opts, const export_data &data) : o(opts), d(data) {}
 };
@@ -72,6 +73,7 @@ double put_text(report_ctx &c, double x, double y, const std::string &s, double 
                 bool bold = false, int align = ALIGN_LEFT, double width = 0, bool wrap = false);
 double text_width(report_ctx &c, const std::string &s, double size, bool bold = false);
 void free_layouts(report_ctx &c);
+
 
 void set_rgb(cairo_t *cr, unsigned rgb);
 unsigned range_colour(int range);

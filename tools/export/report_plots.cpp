@@ -204,9 +204,9 @@ void draw_days(report_ctx &c, size_t group, int page)
     int per_page = std::max(1, (int)((c.geo.page_h - 2 * MARGIN - FOOTER_H - 40) / WEEK_H));
     long monday = rg.first_day - ((rg.first_day + 3) % 7 + 7) % 7;
     long start = monday + 7L * per_page * page;
+    long last = std::min(rg.last_day, start + 7L * per_page - 1);
     set_rgb(cr, INK);
     put_text(c, MARGIN, MARGIN - 6, "Day by day", 15, true);
-    long last = std::min(rg.last_day, start + 7L * per_page - 1);
     put_text(c, MARGIN + 110, MARGIN - 6, day_text(std::max(start, rg.first_day)) + " to " +
              day_text(last), 9, true);
     put_text(c, MARGIN + 110, MARGIN + 6, "each day's readings in time, the target band "
@@ -216,70 +216,103 @@ void draw_days(report_ctx &c, size_t group, int page)
     for (int k = 0; k < 7; k++)
         put_text(c, gx + cw * k + cw / 2, gy - 13, wd[k], 8, true, ALIGN_CENTER);
 
+    // The cells of the page: the days of its weeks up to the period's last.
+    struct cell { long day; double x, y; size_t run; bool has; };
+    std::vector<cell> cells;
     size_t run = 0;
-    while (run < rg.days.size() && rg.days[run].day < start)
-        run++;
-    for (int wk = 0; wk < per_page; wk++) {
+    for (int wk = 0; wk < per_page; wk++)
         for (int k = 0; k < 7; k++) {
             long day = start + 7L * wk + k;
-            if (day > rg.last_day && k == 0)
-                return;
-            double x = gx + cw * k, y = gy + WEEK_H * wk;
-            bool inside = day >= rg.first_day && day <= rg.last_day;
-            if (inside) {
-                double px = x + 3, pw = cw - 6, py0 = y + WEEK_H - 4, ph = WEEK_H - 20;
-                band(c, g, px, py0, pw, ph, rg.top);
-                while (run < rg.days.size() && rg.days[run].day < day)
-                    run++;
-                if (run < rg.days.size() && rg.days[run].day == day) {
-                    const day_run &dr = rg.days[run];
-                    double sum = 0;
-                    int n = 0;
-                    bool first = true;
-                    cairo_set_line_width(cr, 0.7);
-                    set_rgb(cr, 0x3050A0);
-                    for (size_t i = dr.from; i < dr.to; i++) {
-                        const reading &r = c.d.readings[g.readings[i]];
-                        if (!counted(r))
-                            continue;
-                        double v = value_of(c, g, r);
-                        sum += v;
-                        n++;
-                        double xx = px + pw * hour_of(r.key) / 24, yy = y_of(v, rg.top, py0, ph);
-                        first ? cairo_move_to(cr, xx, yy) : cairo_line_to(cr, xx, yy);
-                        first = false;
-                    }
-                    cairo_stroke(cr);
-                    for (size_t i = dr.from; i < dr.to; i++) {
-                        const reading &r = c.d.readings[g.readings[i]];
-                        if (!counted(r))
-                            continue;
-                        double xx = px + pw * hour_of(r.key) / 24;
-                        double yy = y_of(value_of(c, g, r), rg.top, py0, ph);
-                        if (r.flagged || r.high)
-                            dot(c, xx, yy, 1.3, r.flagged,
-                                r.high ? range_colour(RANGE_VERY_HIGH) : INK);
-                    }
-                    for (size_t i = dr.from; i < dr.to; i++) {
-                        const reading &r = c.d.readings[g.readings[i]];
-                        if (counted(r) && !r.flagged && !r.high)
-                            add_dot(cr, px + pw * hour_of(r.key) / 24,
-                                    y_of(value_of(c, g, r), rg.top, py0, ph));
-                    }
-                    stroke_dots(cr, 1.3, INK);
-                    if (n) {
-                        set_rgb(cr, INK);
-                        put_text(c, x + cw - 3, y + 2, "mean " +
-                                 fmt(g.mmol ? "%.1f" : "%.0f", sum / n), 6.5, true, ALIGN_RIGHT);
-                    }
-                }
-                set_rgb(cr, GREY);
-                put_text(c, x + 3, y + 2, day_text(day).substr(5), 6.5);
-            }
-            set_rgb(cr, inside ? LINE : 0xE0E0E0);
-            cairo_set_line_width(cr, 0.5);
-            cairo_rectangle(cr, x, y, cw, WEEK_H);
-            cairo_stroke(cr);
+            if (start + 7L * wk > last)
+                break;
+            while (run < rg.days.size() && rg.days[run].day < day)
+                run++;
+            bool has = run < rg.days.size() && rg.days[run].day == day;
+            cells.push_back({day, gx + cw * k, gy + WEEK_H * wk, run, has});
         }
+    auto inside = [&](const cell &e) { return e.day >= rg.first_day && e.day <= rg.last_day; };
+    // Each cell's plot: its foot, height and width.
+    const double pad = 3, ph = WEEK_H - 20;
+    auto foot = [&](const cell &e) { return e.y + WEEK_H - 4; };
+
+    // Drawn in layers, each one path, so that a long period stays a quick file: the
+    // bands, the days' lines, their dots, the texts, the grid.
+    for (const cell &e : cells)
+        if (inside(e))
+            band(c, g, e.x + pad, foot(e), cw - 2 * pad, ph, rg.top);
+    for (const cell &e : cells) {
+        if (!e.has)
+            continue;
+        const day_run &dr = rg.days[e.run];
+        bool first = true;
+        for (size_t i = dr.from; i < dr.to; i++) {
+            const reading &r = c.d.readings[g.readings[i]];
+            if (!counted(r))
+                continue;
+            double xx = e.x + pad + (cw - 2 * pad) * hour_of(r.key) / 24;
+            double yy = y_of(value_of(c, g, r), rg.top, foot(e), ph);
+            first ? cairo_move_to(cr, xx, yy) : cairo_line_to(cr, xx, yy);
+            first = false;
+        }
+    }
+    cairo_set_line_width(cr, 0.7);
+    set_rgb(cr, 0x3050A0);
+    cairo_stroke(cr);
+    for (const cell &e : cells) {
+        if (!e.has)
+            continue;
+        const day_run &dr = rg.days[e.run];
+        for (size_t i = dr.from; i < dr.to; i++) {
+            const reading &r = c.d.readings[g.readings[i]];
+            if (!counted(r))
+                continue;
+            double xx = e.x + pad + (cw - 2 * pad) * hour_of(r.key) / 24;
+            double yy = y_of(value_of(c, g, r), rg.top, foot(e), ph);
+            if (r.flagged || r.high)
+                dot(c, xx, yy, 1.3, r.flagged, r.high ? range_colour(RANGE_VERY_HIGH) : INK);
+        }
+    }
+    for (const cell &e : cells) {
+        if (!e.has)
+            continue;
+        const day_run &dr = rg.days[e.run];
+        for (size_t i = dr.from; i < dr.to; i++) {
+            const reading &r = c.d.readings[g.readings[i]];
+            if (counted(r) && !r.flagged && !r.high)
+                add_dot(cr, e.x + pad + (cw - 2 * pad) * hour_of(r.key) / 24,
+                        y_of(value_of(c, g, r), rg.top, foot(e), ph));
+        }
+    }
+    stroke_dots(cr, 1.3, INK);
+    for (const cell &e : cells) {
+        if (!inside(e))
+            continue;
+        set_rgb(cr, GREY);
+        put_text(c, e.x + 3, e.y + 2, day_text(e.day).substr(5), 6.5);
+        if (!e.has)
+            continue;
+        const day_run &dr = rg.days[e.run];
+        double sum = 0;
+        int n = 0;
+        for (size_t i = dr.from; i < dr.to; i++) {
+            const reading &r = c.d.readings[g.readings[i]];
+            if (counted(r)) {
+                sum += value_of(c, g, r);
+                n++;
+            }
+        }
+        if (n) {
+            set_rgb(cr, INK);
+            put_text(c, e.x + cw - 3, e.y + 2, "mean " + fmt(g.mmol ? "%.1f" : "%.0f", sum / n),
+                     6.5, true, ALIGN_RIGHT);
+        }
+    }
+    cairo_set_line_width(cr, 0.5);
+    for (bool in : {false, true}) {
+        for (const cell &e : cells)
+            if (inside(e) == in)
+                cairo_rectangle(cr, e.x, e.y, cw, WEEK_H);
+        set_rgb(cr, in ? LINE : 0xE0E0E0);
+        cairo_stroke(cr);
     }
 }

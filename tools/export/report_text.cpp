@@ -44,7 +44,18 @@ static PangoLayout *layout_of(report_ctx &c, const std::string &s, double size, 
             g_object_unref(e.second);
         c.layouts.clear();
     }
-    PangoLayout *l = pango_cairo_create_layout(c.cr);
+    if (!c.pango) {
+        // Glyphs at the font's own advances, not rounded to a device's pixels: the text
+        // of a PDF then needs no adjustment between glyphs, and stays small and quick.
+        c.pango = pango_cairo_create_context(c.cr);
+        cairo_font_options_t *fo = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(c.pango, fo);
+        cairo_font_options_destroy(fo);
+        pango_context_set_round_glyph_positions(c.pango, FALSE);
+    }
+    PangoLayout *l = pango_layout_new(c.pango);
     PangoFontDescription *f = font_of(size, bold);
     pango_layout_set_font_description(l, f);
     pango_font_description_free(f);
@@ -87,6 +98,9 @@ void free_layouts(report_ctx &c)
     for (auto &e : c.layouts)
         g_object_unref(e.second);
     c.layouts.clear();
+    if (c.pango)
+        g_object_unref(c.pango);
+    c.pango = nullptr;
 }
 
 double value_of(const report_ctx &c, const group_figures &g, const reading &r)
