@@ -116,6 +116,29 @@ assert row["G"][0] in ("inlineStr", "text") and row["G"][2] == "HI"
 print("workbook: %d readings typed, summary figures as numbers" % (len(want) - 1))
 PY
 
+# A workbook of more than 100,000 readings is written row by row, its texts inline:
+# 410 files of 250 (247 unflagged), 63 days each one after the other.
+python3 - "$E2E_DIR" <<'PY' || fail "big fixture"
+import sys
+sys.path.insert(0, sys.argv[1])
+import report_data
+for k in range(410):
+    report_data.write_file("B%03d.DAT" % k, start_day=63 * k)
+PY
+"$BIN" --xlsx big.xlsx B*.DAT || fail "big xlsx: exit $?"
+"$BIN" B*.DAT > big.csv || fail "big csv: exit $?"
+python3 - <<'PY' || fail "the big workbook"
+import csv, zipfile
+z = zipfile.ZipFile("big.xlsx")
+sheet = z.read("xl/worksheets/sheet1.xml").decode()
+rows = sheet.count("<row ")
+want = sum(1 for _ in csv.reader(open("big.csv", newline="", encoding="utf-8")))
+assert rows == want > 100001, (rows, want)
+assert 't="inlineStr"' in sheet and "<f>" not in sheet
+assert "<t>=1+1</t>" in sheet and "<t>Café au lait</t>" in sheet
+print("big workbook: %d rows, texts inline" % rows)
+PY
+
 # The CSV stays as it was: RFC 4180, CRLF, its header.
 head -n 1 all.csv | grep -q $'^date_time,weekday,value,high,units,event,flags,note,patient,serial\r$' ||
     fail "csv header"

@@ -5,6 +5,8 @@ day at changing times, one HI, three flagged, notes with accented letters (code 
 437) and texts a spreadsheet would take for a formula or a date.
 
     report_data.py FILE [--mmol] [--count N] [--days-per-reading D]
+
+or, imported, write_file(path, mmol, count, spread, start_day).
 """
 import random
 import sys
@@ -54,15 +56,11 @@ def record(y, mo, d, weekday, h, mi, value, mmol, flag=b"", note=""):
     return bytes(r)
 
 
-def main():
-    args = sys.argv[1:]
-    path = args[0]
-    mmol = "--mmol" in args
-    count = int(args[args.index("--count") + 1]) if "--count" in args else 250
-    spread = float(args[args.index("--days-per-reading") + 1]) if "--days-per-reading" in args else 0.25
-    rnd = random.Random(19)
+def write_file(path, mmol=False, count=250, spread=0.25, start_day=0):
+    """count readings, spread days apart, from 1993-05-03 + start_day."""
     import datetime
-    start = datetime.datetime(1993, 5, 3, 0, 0)
+    rnd = random.Random(19 + start_day)
+    start = datetime.datetime(1993, 5, 3, 0, 0) + datetime.timedelta(days=start_day)
     recs = []
     slots = [7, 12, 18, 22]
     for i in range(count):
@@ -81,4 +79,12 @@ def main():
         f.write(header(mmol) + b"".join(reversed(recs)))
 
 
-main()
+def main():
+    args = sys.argv[1:]
+    count = int(args[args.index("--count") + 1]) if "--count" in args else 250
+    spread = float(args[args.index("--days-per-reading") + 1]) if "--days-per-reading" in args else 0.25
+    write_file(args[0], "--mmol" in args, count, spread)
+
+
+if __name__ == "__main__":
+    main()

@@ -110,6 +110,7 @@ void draw_logbook(report_ctx &c, size_t group, int page)
     size_t from = rg.log_pages[(size_t)page];
     size_t to = (size_t)page + 1 < rg.log_pages.size() ? rg.log_pages[(size_t)page + 1]
                                                        : rg.rows.size();
+    std::vector<double> rules;
     for (size_t i = from; i < to; i++) {
         const log_row &row = rg.rows[i];
         long day = rg.days[row.run].day;
@@ -129,7 +130,7 @@ void draw_logbook(report_ctx &c, size_t group, int page)
                 for (const std::string &f : flags_of(r))
                     flags += " " + f;
                 set_rgb(cr, INK);
-                put_text(c, ex, ey, t, 8, !r.flagged, ALIGN_LEFT, cw - 6);
+                put_text(c, ex, ey, t, 8, !r.flagged);      // "23:59  33.3" always fits
                 if (!flags.empty()) {
                     double tw = text_width(c, t, 8, !r.flagged);
                     set_rgb(cr, range_colour(RANGE_LOW));
@@ -146,18 +147,19 @@ void draw_logbook(report_ctx &c, size_t group, int page)
             }
         }
         y += row.height;
-        set_rgb(cr, LINE);
-        cairo_set_line_width(cr, 0.4);
-        cairo_move_to(cr, x0, y);
-        cairo_line_to(cr, x0 + w, y);
-        cairo_stroke(cr);
+        rules.push_back(y);
     }
-    // The column rules.
-    set_rgb(cr, LINE);
+    // The rules between the rows and between the columns, one path.
+    for (double ry : rules) {
+        cairo_move_to(cr, x0, ry);
+        cairo_line_to(cr, x0 + w, ry);
+    }
     for (int k = 0; k < 4; k++) {
         double x = x0 + date_w + cw * k;
         cairo_move_to(cr, x, MARGIN + 26);
         cairo_line_to(cr, x, y);
-        cairo_stroke(cr);
     }
+    set_rgb(cr, LINE);
+    cairo_set_line_width(cr, 0.4);
+    cairo_stroke(cr);
 }
