@@ -39,6 +39,18 @@ TEST_F(ExportCli, BadUsageIsExitTwoWithOneMessage)
         {{"--csv=1", "A.DAT"}, "option '--csv' takes no value" + see},
         {{"--m", "A.DAT"}, "option '--m' is ambiguous (--mgdl, --mmol)" + see},
         {{"-o", "", "A.DAT"}, "option '-o' needs a file name" + see},
+        {{"--report", "r.txt", "A.DAT"}, "--report writes a .pdf, .svg or .png file, not 'r.txt'"},
+        {{"--report", "r.pdf", "-o", "x", "A.DAT"},
+         "--report names its own file; -o goes with the text formats"},
+        {{"--xlsx", "", "A.DAT"}, "--xlsx needs a file name" + see},
+        {{"--csv", "--xlsx", "b.xlsx", "A.DAT"},
+         "choose one of --csv, --json, --nightscout, --summary, --report and --xlsx"},
+        {{"--report", "r.pdf", "--page", "2", "A.DAT"},
+         "--page goes with an SVG or PNG report; a PDF holds every page"},
+        {{"--report", "r.png", "--page", "0", "A.DAT"}, "--page wants a page number from 1, not '0'"},
+        {{"--report", "r.png", "--paper", "a5", "A.DAT"}, "--paper wants a4 or letter, not 'a5'"},
+        {{"--paper", "letter", "A.DAT"}, "--paper goes with --report"},
+        {{"--xlsx", "b.xlsx", "--mmol", "A.DAT"}, "--mgdl and --mmol go with --summary and --report"},
     };
     for (auto &c : cases) {
         std::string line;
