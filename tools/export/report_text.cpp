@@ -2,6 +2,7 @@
 // page of an empty period and the summary page.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "fields.h"
 #include "report_draw.h"
@@ -33,9 +34,13 @@ static PangoFontDescription *font_of(double size, bool bold)
 static PangoLayout *layout_of(report_ctx &c, const std::string &s, double size, bool bold,
                               double width, bool wrap)
 {
-    char key[64];
-    snprintf(key, sizeof key, "%.2f/%d/%.2f/%d/", size, bold, width, wrap);
-    std::string k = key + s;
+    // The key: the font and width as their bytes, then the text.
+    std::string k(sizeof size + sizeof width + 2, '\0');
+    memcpy(k.data(), &size, sizeof size);
+    memcpy(k.data() + sizeof size, &width, sizeof width);
+    k[sizeof size + sizeof width] = (char)bold;
+    k[sizeof size + sizeof width + 1] = (char)wrap;
+    k += s;
     auto it = c.layouts.find(k);
     if (it != c.layouts.end())
         return it->second;
