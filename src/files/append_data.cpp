@@ -68,7 +68,7 @@ static bool merge(int kept, int shift, int file_recs)
         wclose();
         return false;
     }
-    blank_zeros(stored, want);                 // so that a save writes back all of it
+    blank_controls(stored, want);                 // so that a save writes back all of it
     if (shift > 0) {
         memmove(disp_buff, disp_buff + shift * REC_LEN, (size_t)kept * REC_LEN);
         buff_status = BUFF_APPENDED_CUT;

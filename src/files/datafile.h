@@ -46,8 +46,13 @@ constexpr file_mark FILE_MARKS[] = {{MARK_DATE, 'D'}, {MARK_MAX, 'M'}, {MARK_DAS
 // data file's header. Sets no global.
 const file_mark *bad_mark(const char *hdr);
 
+// Turns every control byte (0x00-0x1F, 0x7F) of the header text hdr (345 characters)
+// into a blank, but for the CR LF that end its lines. Sets no global.
+void blank_header_controls(char *hdr);
+
 // Makes the n characters read from a data file's records part at recs into table text:
-// every zero byte becomes a blank and a zero byte follows them (recs holds n + 1).
+// a single DOS end-of-file mark (Ctrl-Z) at the end is dropped, every control byte but
+// the records' CR LF becomes a blank, and a zero byte follows them (recs holds n + 1).
 // Returns the number of whole records; a trailing partial record stays in the text.
 // Returns -1, changing nothing, when n is TABLE_SIZE or more (more than the table holds
 // with its zero byte: the file is refused). Sets no global.

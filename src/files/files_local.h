@@ -16,10 +16,11 @@ void merge_stats(const char *file_hdr);
 // a device) fails with EINVAL and is never waited on.
 int open_data(const char *name, bool trunc);
 
-// Turns every zero byte of n characters read from a file's records into a blank: the
-// table's text ends at its first zero byte, so a zero inside a record would cut off
-// everything after it when the table is saved.
-void blank_zeros(char *p, long n);
+// Turns every control byte (0x00-0x1F, 0x7F) of n characters read from a file's records,
+// p at the start of a record, into a blank, but for each record's CR LF: the table's text
+// ends at its first zero byte, and an escape or bell would reach the screen and the
+// printer as a command.
+void blank_controls(char *p, long n);
 
 // Removes from the current directory the temporary files of saves whose process no
 // longer runs (killed before it could rename or remove its file); no other file.

@@ -70,6 +70,7 @@ static int read_header(int h)
         return READ_FAILED;
     if (bad_mark(header))
         return BAD_FORMAT;
+    blank_header_controls(header);
     header[HDR_SPARE] = '\0';
     return READ_OK;
 }
@@ -81,7 +82,7 @@ static int read_append_start(int h)
     long got = dos_read(h, time_buff, sizeof time_buff);
     if (got < 0)
         return READ_FAILED;
-    blank_zeros(time_buff, got);
+    blank_controls(time_buff, got);
     long len = dos_filelength(h);
     if (len < 0 || dos_seek(h, HDR_TEXT, SEEK_SET) != HDR_TEXT)
         return READ_FAILED;

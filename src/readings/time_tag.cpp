@@ -8,6 +8,7 @@
 #include "readings/dump.h"
 #include "readings/layout.h"
 #include "readings/table.h"
+#include "readings/time_tag.h"
 
 int hour_24(const char *hour, char am_pm)
 {
@@ -21,37 +22,42 @@ int hour_24(const char *hour, char am_pm)
     return h % 12 + (am_pm == 'P' ? 12 : 0);
 }
 
-void time_tag(const char *time_str, char date_format)
+void make_time_tag(const char *time_str, char date_format, char *tag)
 {
     const char *t = time_str;
     const char *date = t + REC_DATE, *time = t + REC_TIME;   // groups at 0, 3 and 6
 
-    rec_time[0] = date[6];
-    rec_time[1] = date[7];
+    tag[0] = date[6];
+    tag[1] = date[7];
     if (date_format == '.') {           // day first
-        rec_time[2] = date[3];
-        rec_time[3] = date[4];
-        rec_time[4] = date[0] == ' ' ? '0' : date[0];
-        rec_time[5] = date[1];
+        tag[2] = date[3];
+        tag[3] = date[4];
+        tag[4] = date[0] == ' ' ? '0' : date[0];
+        tag[5] = date[1];
     } else {
-        rec_time[2] = date[0] == ' ' ? '0' : date[0];
-        rec_time[3] = date[1];
-        rec_time[4] = date[3];
-        rec_time[5] = date[4];
+        tag[2] = date[0] == ' ' ? '0' : date[0];
+        tag[3] = date[1];
+        tag[4] = date[3];
+        tag[5] = date[4];
     }
 
     if (t[REC_CLOCK12] == 'M') {
         int hour = hour_24(time, t[REC_AM_PM]);
-        rec_time[6] = (char)('0' + hour / 10);
-        rec_time[7] = (char)('0' + hour % 10);
+        tag[6] = (char)('0' + hour / 10);
+        tag[7] = (char)('0' + hour % 10);
     } else {
-        rec_time[6] = time[0] == ' ' ? '0' : time[0];
-        rec_time[7] = time[1];
+        tag[6] = time[0] == ' ' ? '0' : time[0];
+        tag[7] = time[1];
     }
 
-    rec_time[8] = time[3];
-    rec_time[9] = time[4];
-    rec_time[10] = time[6];
-    rec_time[11] = time[7];
-    rec_time[12] = 0;
+    tag[8] = time[3];
+    tag[9] = time[4];
+    tag[10] = time[6];
+    tag[11] = time[7];
+    tag[12] = 0;
+}
+
+void time_tag(const char *time_str, char date_format)
+{
+    make_time_tag(time_str, date_format, rec_time);
 }

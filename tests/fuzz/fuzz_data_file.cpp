@@ -2,7 +2,8 @@
 // then appended to by a download, as the data menu's Append does. Besides memory errors
 // (the sanitizers) it traps when a result breaks the file or table rules: the header
 // checks, the record count (from what was read, or from the length for an append), the
-// table's text ending at its zero byte, the merge, the file closed, no window left open.
+// table's text ending at its zero byte with control bytes blanked, the merge, the file
+// closed, no window left open.
 //
 // Input: byte 0 the number of downloaded readings (at most 250), byte 1 the answers
 // (bit 0: Escape on every box, bit 1: Escape on the file list), the rest the file.
@@ -91,6 +92,27 @@ static bool all_but_stats_equal(const char *a, const char *b)
     return memcmp(a, b, 144) == 0 && memcmp(a + 203, b + 203, HDR_TEXT - 203) == 0;
 }
 
+// A byte of a file's records (i counted from the first record) as loading leaves it, and
+// one of its header: control bytes read as blanks but for the layout's CR LF.
+static bool control(uint8_t c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+static char loaded_rec_byte(long i, uint8_t c)
+{
+    long col = i % REC_LEN;
+    bool crlf = (col == REC_CRLF && c == '\r') || (col == REC_CRLF + 1 && c == '\n');
+    return control(c) && !crlf ? ' ' : (char)c;
+}
+static char loaded_hdr_byte(int i, uint8_t c)
+{
+    static const int cr[] = {70, 142, 203, 205, 270, 343};
+    bool crlf = false;
+    for (int p : cr)
+        crlf = crlf || (i == p && c == '\r') || (i == p + 1 && c == '\n');
+    return control(c) && !crlf ? ' ' : (char)c;
+}
+
 static int lowest_free_fd(void)
 {
     int fd = open("/dev/null", O_RDONLY);
@@ -124,11 +146,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     file[172] == 'M' && file[273] == '-';
     check(buff_status == (readable ? 3 : 0));
     if (readable) {
-        check(memcmp(header, file, HDR_TEXT) == 0 && header[345] == 0 && header[346] == 0);
-        check(num_recs == part / REC_LEN);
-        check(disp_buff[part] == 0 && (long)strlen(disp_buff) == part);
-        for (long i = 0; i < part; i++)
-            check(disp_buff[i] == (file[HDR_TEXT + i] ? (char)file[HDR_TEXT + i] : ' '));
+        for (int i = 0; i < HDR_TEXT; i++)
+            check(header[i] == loaded_hdr_byte(i, file[i]));
+        check(header[345] == 0 && header[346] == 0);
+        // A single end-of-file mark at the end ends the file.
+        long kept = part > 0 && file[len - 1] == 0x1A ? part - 1 : part;
+        check(num_recs == kept / REC_LEN);
+        check(disp_buff[kept] == 0 && (long)strlen(disp_buff) == kept);
+        for (long i = 0; i < kept; i++)
+            check(disp_buff[i] == loaded_rec_byte(i, file[HDR_TEXT + i]));
     }
 
     // The data menu's Append of a fresh download.
@@ -168,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(memcmp(disp_buff, dl_table + shift * REC_LEN, (size_t)append_recs * REC_LEN) == 0);
     const char *stored = disp_buff + append_recs * REC_LEN;
     for (long i = 0; i < file_recs * REC_LEN; i++)
-        check(stored[i] == (file[HDR_TEXT + i] ? (char)file[HDR_TEXT + i] : ' '));
+        check(stored[i] == loaded_rec_byte(i, file[HDR_TEXT + i]));
     clear_flag = 0;
     return 0;
 }

@@ -7,6 +7,8 @@
 
 #include "export.h"
 #include "files_data.h"
+#include "report.h"
+#include "xlsx.h"
 #include "files_tmpdir.h"
 
 struct ExportRun {
@@ -38,6 +40,21 @@ protected:
         for (const char *f : o.files)
             read_dat(f, &d);
         select_readings(o, &d);
+        if (o.format == FMT_REPORT || o.format == FMT_XLSX) {
+            // The file's formats: written where they name, the text left empty.
+            out_file out;
+            if (out_open(o.out_path, &out, &err) != 0)
+                return {EXIT_BAD_FILE, "", {err}};
+            int r = o.format == FMT_REPORT ? write_report(o, d, &out, &err)
+                                           : write_xlsx(o, d, &out, &err);
+            if (r == 0)
+                r = out_close(&out, &err);
+            else
+                out_abort(&out);
+            if (r != 0)
+                d.notes.push_back(err);
+            return {r != 0 ? EXIT_BAD_FILE : d.status, "", d.notes};
+        }
         std::string text = make_text(o, &d);
         return {d.status, text, d.notes};
     }

@@ -1,8 +1,11 @@
 // The command line.
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <getopt.h>
 
 #include "fields.h"
+#include "report.h"
 
 const char *usage_text(void)
 {
@@ -10,6 +13,9 @@ const char *usage_text(void)
            "                      [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--include-flagged]\n"
            "                      [--utc-offset +HH:MM] [--mgdl | --mmol] [-o FILE]\n"
            "                      FILE.DAT...\n"
+           "       glymark-export --report FILE.pdf|.svg|.png [--paper a4 | letter]\n"
+           "                      [--page N] [options as above] FILE.DAT...\n"
+           "       glymark-export --xlsx FILE.xlsx [options as above] FILE.DAT...\n"
            "Writes the readings of GLYMARK data files, merged into one time-ordered list\n"
            "without duplicates, to standard output or to FILE.\n"
            "\n"
@@ -18,13 +24,20 @@ const char *usage_text(void)
            "  --json              one object: each file's header fields and the readings\n"
            "  --nightscout        Nightscout entries of type mbg (mg/dL), for its API\n"
            "  --summary           a plain-text report per patient and meter\n"
+           "  --report FILE       a report to print for the clinic: summary, readings by\n"
+           "                      time of day, day by day, logbook; PDF, or one page as\n"
+           "                      SVG or PNG, by the file's extension\n"
+           "  --paper a4|letter   the report's paper (default a4)\n"
+           "  --page N            the page of an SVG or PNG report (default 1)\n"
+           "  --xlsx FILE         a workbook: a sheet of readings, a sheet of the summary\n"
            "  --from YYYY-MM-DD   only readings of that day or later\n"
            "  --to YYYY-MM-DD     only readings of that day or earlier\n"
            "  --include-flagged   keep the readings marked CHK, CON or INV (left out\n"
            "                      otherwise)\n"
            "  --utc-offset +HH:MM with --nightscout: the meter's clock is that far ahead of\n"
            "                      UTC (default: the local time zone)\n"
-           "  --mgdl, --mmol      with --summary: its units (default: the file's)\n"
+           "  --mgdl, --mmol      with --summary or --report: its units (default: the\n"
+           "                      file's)\n"
            "  -o, --output FILE   write FILE, replaced only once the new one is complete\n"
            "  -h, --help          show this help and exit\n"
            "  -V, --version       show the version and exit\n"
@@ -112,7 +125,8 @@ static std::string refused_option(char **argv, const option *longs)
 
 int parse_args(int argc, char **argv, export_opts *o, std::string *err)
 {
-    enum { CSV = 256, JSON, NIGHTSCOUT, SUMMARY, FROM, TO, FLAGGED, OFFSET, MGDL, MMOL };
+    enum { CSV = 256, JSON, NIGHTSCOUT, SUMMARY, FROM, TO, FLAGGED, OFFSET, MGDL, MMOL,
+           REPORT, XLSX, PAPER, PAGE };
     static const option longs[] = {
         {"csv", no_argument, nullptr, CSV},
         {"json", no_argument, nullptr, JSON},
@@ -124,6 +138,10 @@ int parse_args(int argc, char **argv, export_opts *o, std::string *err)
         {"utc-offset", required_argument, nullptr, OFFSET},
         {"mgdl", no_argument, nullptr, MGDL},
         {"mmol", no_argument, nullptr, MMOL},
+        {"report", required_argument, nullptr, REPORT},
+        {"xlsx", required_argument, nullptr, XLSX},
+        {"paper", required_argument, nullptr, PAPER},
+        {"page", required_argument, nullptr, PAGE},
         {"output", required_argument, nullptr, 'o'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
@@ -132,19 +150,52 @@ int parse_args(int argc, char **argv, export_opts *o, std::string *err)
     *o = export_opts();
     std::string see = "; see glymark-export --help";
     int formats = 0, units = 0;
+    const char *file_of_format = nullptr;   // --report or --xlsx FILE
+    bool paper = false;
     opterr = 0;                     // our own messages
     optind = 0;                     // a fresh scan (glibc) each call
     int c;
     while ((c = getopt_long(argc, argv, ":o:hV", longs, nullptr)) != -1) {
         switch (c) {
-        case CSV: case JSON: case NIGHTSCOUT: case SUMMARY: {
+        case CSV: case JSON: case NIGHTSCOUT: case SUMMARY: case REPORT: case XLSX: {
             int f = c == CSV ? FMT_CSV : c == JSON ? FMT_JSON
-                  : c == NIGHTSCOUT ? FMT_NIGHTSCOUT : FMT_SUMMARY;
+                  : c == NIGHTSCOUT ? FMT_NIGHTSCOUT : c == SUMMARY ? FMT_SUMMARY
+                  : c == REPORT ? FMT_REPORT : FMT_XLSX;
             if (formats++ && f != o->format) {
-                *err = "choose one of --csv, --json, --nightscout and --summary";
+                *err = f >= FMT_REPORT || o->format >= FMT_REPORT
+                           ? "choose one of --csv, --json, --nightscout, --summary, --report "
+                             "and --xlsx"
+                           : "choose one of --csv, --json, --nightscout and --summary";
                 return EXIT_USAGE;
             }
             o->format = f;
+            if (f >= FMT_REPORT) {
+                if (!optarg[0]) {
+                    *err = std::string(c == REPORT ? "--report" : "--xlsx") +
+                           " needs a file name" + see;
+                    return EXIT_USAGE;
+                }
+                file_of_format = optarg;
+            }
+            break;
+        }
+        case PAPER:
+            if (strcmp(optarg, "a4") != 0 && strcmp(optarg, "letter") != 0) {
+                *err = std::string("--paper wants a4 or letter, not '") + optarg + "'";
+                return EXIT_USAGE;
+            }
+            o->paper = strcmp(optarg, "a4") == 0 ? PAPER_A4 : PAPER_LETTER;
+            paper = true;
+            break;
+        case PAGE: {
+            char *end;
+            errno = 0;
+            long n = strtol(optarg, &end, 10);
+            if (!optarg[0] || *end || errno || n < 1 || n > 100000) {
+                *err = std::string("--page wants a page number from 1, not '") + optarg + "'";
+                return EXIT_USAGE;
+            }
+            o->page = (int)n;
             break;
         }
         case FROM: case TO:
@@ -210,8 +261,29 @@ int parse_args(int argc, char **argv, export_opts *o, std::string *err)
         *err = "--utc-offset goes with --nightscout";
         return EXIT_USAGE;
     }
-    if (units && o->format != FMT_SUMMARY) {
-        *err = "--mgdl and --mmol go with --summary";
+    if (units && o->format != FMT_SUMMARY && o->format != FMT_REPORT) {
+        *err = "--mgdl and --mmol go with --summary and --report";
+        return EXIT_USAGE;
+    }
+    if (file_of_format) {
+        const char *what = o->format == FMT_REPORT ? "--report" : "--xlsx";
+        if (o->out_path) {
+            *err = std::string(what) + " names its own file; -o goes with the text formats";
+            return EXIT_USAGE;
+        }
+        o->out_path = file_of_format;
+        if (o->format == FMT_REPORT && report_kind(file_of_format) < 0) {
+            *err = std::string("--report writes a .pdf, .svg or .png file, not '") +
+                   file_of_format + "'";
+            return EXIT_USAGE;
+        }
+    }
+    if ((paper || o->page) && o->format != FMT_REPORT) {
+        *err = std::string(paper ? "--paper" : "--page") + " goes with --report";
+        return EXIT_USAGE;
+    }
+    if (o->page && report_kind(o->out_path) == REPORT_PDF) {
+        *err = "--page goes with an SVG or PNG report; a PDF holds every page";
         return EXIT_USAGE;
     }
     return EXIT_DONE;

@@ -1,7 +1,7 @@
 // CSV (RFC 4180): a header row, one row per reading, CRLF line ends.
 #include "fields.h"
 
-std::string to_csv(const export_data &d)
+void write_csv(const export_data &d, out_file *o)
 {
     // The fields every row of a file shares, made once.
     std::vector<std::string> tail;
@@ -11,9 +11,10 @@ std::string to_csv(const export_data &d)
     for (const dat_file &f : d.files)
         who.push_back("," + csv_field(patient_of(f)) + "," + csv_field(serial_of(f)) + "\r\n");
 
-    std::string out = "date_time,weekday,value,high,units,event,flags,note,patient,serial\r\n";
-    out.reserve(out.size() + d.readings.size() * 80);
+    out_put(o, "date_time,weekday,value,high,units,event,flags,note,patient,serial\r\n");
+    std::string out;
     for (const reading &r : d.readings) {
+        out.clear();
         const dat_file &f = d.files[(size_t)r.file];
         std::string flags;
         for (const std::string &fl : flags_of(r))
@@ -31,6 +32,6 @@ std::string to_csv(const export_data &d)
         out += ',';
         out += csv_field(note_of(r));
         out += who[(size_t)r.file];
+        out_put(o, out);
     }
-    return out;
 }

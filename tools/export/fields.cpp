@@ -21,8 +21,8 @@ std::string value_text(const reading &r, bool mmol)
 
 int mmol_tenths_to_mg(int tenths)
 {
-    // 18.016 mg/dL per mmol/L, in whole numbers: tenths x 18016 / 10000, halves up.
-    return (int)(((long long)tenths * 18016 + 5000) / 10000);
+    // In whole numbers: tenths x 18016 / 10000, halves up.
+    return (int)(((long long)tenths * MG_PER_MMOL_1000 + 5000) / 10000);
 }
 
 static void put_utf8(std::string &out, uint32_t u)
@@ -99,28 +99,50 @@ std::string utf8_clean(const std::string &s)
 
 std::string weekday_of(const reading &r)
 {
-    return cp437_text(r.rec + REC_DAY, REC_DAY_LEN);
+    return cp437_text(r.day, REC_DAY_LEN);
 }
 
 std::string event_of(const reading &r)
 {
-    return cp437_text(r.rec + REC_EVENT, 1);
+    return cp437_text(&r.event, 1);
 }
 
 std::string note_of(const reading &r)
 {
-    return cp437_text(r.rec + REC_NOTES, REC_NOTES_LEN);
+    return cp437_text(r.note, REC_NOTES_LEN);
 }
 
 std::vector<std::string> flags_of(const reading &r)
 {
     std::vector<std::string> v;
-    for (int col : {REC_MARK, REC_INV}) {
-        std::string t = cp437_word(r.rec + col, 3);
+    for (const char *col : {r.mark, r.inv}) {
+        std::string t = cp437_word(col, 3);
         if (!t.empty())
             v.push_back(t);
     }
     return v;
+}
+
+std::string term_safe(const std::string &s)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < s.size(); i++) {
+        unsigned char c = (unsigned char)s[i];
+        // C1 controls come as U+0080-U+009F: C2 80 to C2 9F.
+        bool c1 = c == 0xC2 && i + 1 < s.size() && (unsigned char)s[i + 1] >= 0x80 &&
+                  (unsigned char)s[i + 1] <= 0x9F;
+        if (c1)
+            c = (unsigned char)s[++i];
+        if (c < 0x20 || c == 0x7F || c1) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += (char)c;
+        }
+    }
+    return out;
 }
 
 std::string patient_of(const dat_file &f)

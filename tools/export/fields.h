@@ -9,6 +9,7 @@
 // Gregorian calendar).
 int  days_in_month(int year, int month);
 long days_from_civil(int year, int month, int day);
+void civil_from_days(long days, int *year, int *month, int *day);
 
 // The year, month, day, hour, minute and second of a reading key.
 struct key_parts { int y, mo, d, h, mi, s; };
@@ -17,7 +18,7 @@ key_parts parts_of(const char *key);
 // The reading key of a text laid out as a record's first 26 columns (a record, or the
 // header's date and time put there): its time tag (built with the date-format flag
 // date_flag) after the century, 19 for the years 90-99 and 20 for 00-89, so that keys
-// sort in time. False when the text holds no real date and time. Sets rec_time.
+// sort in time. False when the text holds no real date and time. Sets no global.
 bool key_of(const char *stamp, char date_flag, char *key);
 
 // "YYYY-MM-DDThh:mm:ss" of a reading key; "YYYY-MM-DD" of its date.

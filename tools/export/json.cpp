@@ -50,23 +50,16 @@ static std::string reading_object(const export_data &d, const reading &r)
            ", \"serial\": " + json_string(serial_of(f)) + "}";
 }
 
-// "[" items, one a line, "]", indented under a key.
-static std::string array(const std::vector<std::string> &items)
+void write_json(const export_data &d, out_file *o)
 {
-    if (items.empty())
-        return "[]";
-    std::string out = "[\n";
-    for (size_t i = 0; i < items.size(); i++)
-        out += "    " + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
-    return out + "  ]";
-}
-
-std::string to_json(const export_data &d)
-{
-    std::vector<std::string> files, readings;
-    for (const dat_file &f : d.files)
-        files.push_back(file_object(f));
-    for (const reading &r : d.readings)
-        readings.push_back(reading_object(d, r));
-    return "{\n  \"files\": " + array(files) + ",\n  \"readings\": " + array(readings) + "\n}\n";
+    // "[" items, one a line, "]", indented under a key.
+    out_put(o, "{\n  \"files\": ");
+    for (size_t i = 0; i < d.files.size(); i++)
+        out_put(o, (i ? ",\n    " : "[\n    ") + file_object(d.files[i]));
+    out_put(o, d.files.empty() ? "[]" : "\n  ]");
+    out_put(o, ",\n  \"readings\": ");
+    for (size_t i = 0; i < d.readings.size(); i++)
+        out_put(o, (i ? ",\n    " : "[\n    ") + reading_object(d, d.readings[i]));
+    out_put(o, d.readings.empty() ? "[]" : "\n  ]");
+    out_put(o, "\n}\n");
 }

@@ -1,16 +1,18 @@
-// glymark-export: the readings of GLYMARK data files as CSV, JSON, Nightscout entries or
-// a clinic's summary. It reads the files with the program's own code and writes nothing
-// but its output.
+// glymark-export: the readings of GLYMARK data files as CSV, JSON, Nightscout entries, a
+// clinic's summary, a printable report or a workbook. It reads the files with the
+// program's own code and writes nothing but its output.
 #include <cstdio>
 
 #include "export.h"
+#include "report.h"
+#include "xlsx.h"
 
 int main(int argc, char **argv)
 {
     export_opts opts;
     std::string err;
     if (parse_args(argc, argv, &opts, &err) != EXIT_DONE) {
-        fprintf(stderr, "%s: %s\n", PROG, err.c_str());
+        fprintf(stderr, "%s: %s\n", PROG, term_safe(err).c_str());
         return EXIT_USAGE;
     }
     if (opts.help || opts.version) {
@@ -18,23 +20,41 @@ int main(int argc, char **argv)
         return fflush(stdout) == 0 ? EXIT_DONE : EXIT_BAD_FILE;
     }
 
-    // Read every file, choose and order the readings, make the text.
+    // Read every file and choose and order the readings: one copy of each, in place.
     export_data data;
+    reserve_readings(opts.files, &data);
     for (const char *path : opts.files)
         read_dat(path, &data);
     select_readings(opts, &data);
-    std::string text = make_text(opts, &data);
 
-    // Say what could not be taken, then write what could. When not one file could be
-    // read there is nothing to write: an -o file keeps what it held.
+    // Say what could not be taken. When not one file could be read there is nothing to
+    // write: an output file keeps what it held.
     for (const std::string &note : data.notes)
         fprintf(stderr, "%s\n", note.c_str());
     if (data.files.empty()) {
         fprintf(stderr, "%s: no data file could be read; nothing written\n", PROG);
         return EXIT_BAD_FILE;
     }
-    if (write_output(opts.out_path, text, &err) != 0) {
-        fprintf(stderr, "%s: %s\n", PROG, err.c_str());
+    // Then write it as it is made.
+    out_file out;
+    size_t noted = data.notes.size();
+    int r = out_open(opts.out_path, &out, &err);
+    if (r == 0) {
+        if (opts.format == FMT_REPORT)
+            r = write_report(opts, data, &out, &err);
+        else if (opts.format == FMT_XLSX)
+            r = write_xlsx(opts, data, &out, &err);
+        else
+            write_format(opts, &data, &out);
+        if (r == 0)
+            r = out_close(&out, &err);
+        else
+            out_abort(&out);
+    }
+    for (size_t i = noted; i < data.notes.size(); i++)
+        fprintf(stderr, "%s\n", data.notes[i].c_str());
+    if (r != 0) {
+        fprintf(stderr, "%s: %s\n", PROG, term_safe(err).c_str());
         return EXIT_BAD_FILE;
     }
     return data.status;

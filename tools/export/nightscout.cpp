@@ -46,10 +46,11 @@ static std::string offset_text(int minutes)
     return s;
 }
 
-std::string to_nightscout(const export_opts &o, export_data *d)
+void write_nightscout(const export_opts &o, export_data *d, out_file *out)
 {
-    std::vector<std::string> entries;
+    size_t entries = 0;
     int high = 0, no_number = 0;
+    out_put(out, "[");
     for (const reading &r : d->readings) {
         if (!r.has_value) {             // an entry needs a number
             (r.high ? high : no_number)++;
@@ -61,10 +62,11 @@ std::string to_nightscout(const export_opts &o, export_data *d)
         std::string iso;
         long long t = epoch_of(o, r.key, &offset, &iso);
         iso += offset_text(offset);
-        entries.push_back("{\"type\": \"mbg\", \"mbg\": " + std::to_string(mg) +
-                          ", \"date\": " + std::to_string(t * 1000) +
-                          ", \"dateString\": " + json_string(iso) +
-                          ", \"device\": " + json_string("GLYMARK " + serial_of(f)) + "}");
+        out_put(out, std::string(entries++ ? ",\n  " : "\n  ") +
+                     "{\"type\": \"mbg\", \"mbg\": " + std::to_string(mg) +
+                     ", \"date\": " + std::to_string(t * 1000) +
+                     ", \"dateString\": " + json_string(iso) +
+                     ", \"device\": " + json_string("GLYMARK " + serial_of(f)) + "}");
     }
     if (high > 0)
         d->notes.push_back(std::string(PROG) + ": " + std::to_string(high) +
@@ -74,8 +76,5 @@ std::string to_nightscout(const export_opts &o, export_data *d)
         d->notes.push_back(std::string(PROG) + ": " + std::to_string(no_number) +
                            (no_number == 1 ? " reading" : " readings") +
                            " without a number in the value left out");
-    std::string out = "[";
-    for (size_t i = 0; i < entries.size(); i++)
-        out += (i ? ",\n  " : "\n  ") + entries[i];
-    return out + (entries.empty() ? "]\n" : "\n]\n");
+    out_put(out, entries == 0 ? "]\n" : "\n]\n");
 }

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "readings/dump.h"
-#include "readings/table.h"
+#include "readings/layout.h"
+#include "readings/time_tag.h"
 
 static int num(const char *p, int n)
 {
@@ -44,7 +44,8 @@ static bool digits(const char *p, int n)
 
 bool key_of(const char *rec, char date_flag, char *key)
 {
-    time_tag(rec, date_flag);
+    char rec_time[13];
+    make_time_tag(rec, date_flag, rec_time);
     if (!digits(rec_time, 12))
         return false;
     if (rec[REC_CLOCK12] == 'M') {

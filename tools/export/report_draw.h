@@ -1,0 +1,89 @@
+// report_draw.h - what the report's pages share: the drawing context, the days of each
+// group, the logbook's rows, text through pango, the colours of the ranges.
+#pragma once
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "figures.h"
+#include "report.h"
+
+enum { PAGE_EMPTY, PAGE_SUMMARY, PAGE_TIME_OF_DAY, PAGE_DAYS, PAGE_LOGBOOK };
+struct report_page { int kind, group, index; };
+
+// The readings of one calendar day: positions [from, to) in group_figures::readings.
+struct day_run { long day; size_t from, to; };
+
+// One row of the logbook: a day's readings in its four columns, or a part of them when
+// they do not fit on one page (cont: the day's row goes on from the page before).
+struct log_row {
+    size_t run;                     // index in report_group::days
+    std::vector<uint32_t> col[4];   // reading indices (export_data::readings)
+    double height;
+    bool cont;
+};
+
+struct report_group {
+    double top = 400;               // the plots' top value
+    std::vector<day_run> days;
+    long first_day = 0, last_day = 0;
+    std::vector<log_row> rows;
+    std::vector<size_t> log_pages;  // the first row of each logbook page
+};
+
+struct report_ctx {
+    const export_opts &o;
+    const export_data &d;
+    report_geometry geo;
+    std::vector<group_figures> groups;
+    std::vector<report_group> rg;
+    cairo_t *cr = nullptr;
+    PangoContext *pango = nullptr;  // the layouts' context
+    std::unordered_map<std::string, PangoLayout *> layouts;    // texts laid out, by font
+    report_ctx(const export_opts &opts, const export_data &data) : o(opts), d(data) {}
+};
+
+// Layout constants shared by the pages.
+constexpr double MARGIN = 40;
+constexpr double FOOTER_H = 46;     // the footer's band at the page's foot
+constexpr double WEEK_H = 92;       // a row of the day grid
+constexpr double LOG_HEAD_H = 18;   // the logbook's header row
+constexpr double LOG_LINE = 10.5, LOG_NOTE = 8.5;   // an entry's line, its note's line
+
+// The days, the plots' top and the logbook's rows of every group.
+void prepare_report(report_ctx &c);
+// The logbook's rows of a group and where its pages begin.
+void plan_logbook(report_ctx &c, size_t group);
+int day_grid_pages(const report_ctx &c, const group_figures &g);
+int logbook_pages(const report_ctx &c, size_t group);
+
+void draw_empty(report_ctx &c);
+void draw_summary(report_ctx &c, size_t group);
+void draw_time_of_day(report_ctx &c, size_t group);
+void draw_days(report_ctx &c, size_t group, int page);
+void draw_logbook(report_ctx &c, size_t group, int page);
+void draw_footer(report_ctx &c, int group, int number, int count);
+
+// Text at (x, y), its top left (align 0), centre (1) or right end (2) at x; width > 0
+// ellipsizes it there (or wraps it, wrap). Returns its height.
+enum { ALIGN_LEFT, ALIGN_CENTER, ALIGN_RIGHT };
+double put_text(report_ctx &c, double x, double y, const std::string &s, double size,
+                bool bold = false, int align = ALIGN_LEFT, double width = 0, bool wrap = false);
+double text_width(report_ctx &c, const std::string &s, double size, bool bold = false);
+void free_layouts(report_ctx &c);
+
+
+void set_rgb(cairo_t *cr, unsigned rgb);
+unsigned range_colour(int range);
+constexpr unsigned BAND_COLOUR = 0xDCEFDC, INK = 0x202020, GREY = 0x808080, LINE = 0xB0B0B0;
+
+// A reading's value in the group's units; its text as the table writes one ("HI").
+double value_of(const report_ctx &c, const group_figures &g, const reading &r);
+std::string reading_value_text(const report_ctx &c, const group_figures &g, const reading &r);
+// "1993-05-03" of a day number; the day number of a key.
+std::string day_text(long day);
+long day_of(const char *key);
+// Hours since midnight of a key, 0-24.
+double hour_of(const char *key);

@@ -1,0 +1,165 @@
+// The report's logbook: a row per day, the readings in four columns by the time of day,
+// each with its note below, as many pages as the period needs.
+#include <algorithm>
+
+#include "fields.h"
+#include "report_draw.h"
+
+namespace {
+
+double top_of_rows(void)
+{
+    return MARGIN + 26 + LOG_HEAD_H;
+}
+
+double room(const report_ctx &c)
+{
+    return c.geo.page_h - FOOTER_H - 10 - top_of_rows();
+}
+
+double entry_height(const reading &r)
+{
+    return LOG_LINE + (note_of(r).empty() ? 0 : LOG_NOTE);
+}
+
+// A day's rows: its readings by column, cut into parts of at most max_h.
+void rows_of_day(const report_ctx &c, const group_figures &g, report_group &rg, size_t run_index,
+                 double max_h)
+{
+    std::vector<log_row> *rows = &rg.rows;
+    const day_run &run = rg.days[run_index];
+    std::vector<uint32_t> cols[4];
+    for (size_t i = run.from; i < run.to; i++) {
+        uint32_t k = g.readings[i];
+        cols[parts_of(c.d.readings[k].key).h / 6].push_back(k);
+    }
+    size_t at[4] = {};
+    bool cont = false;
+    for (;;) {
+        log_row row;
+        row.run = run_index;
+        row.cont = cont;
+        row.height = 0;
+        bool any = false;
+        for (int col = 0; col < 4; col++) {
+            double h = 0;
+            while (at[col] < cols[col].size()) {
+                double e = entry_height(c.d.readings[cols[col][at[col]]]);
+                if (h + e > max_h && h > 0)
+                    break;
+                h += e;
+                row.col[col].push_back(cols[col][at[col]++]);
+                any = true;
+            }
+            row.height = std::max(row.height, h);
+        }
+        if (!any)
+            break;
+        row.height = std::max(row.height, LOG_LINE) + 5;
+        rows->push_back(row);
+        cont = true;
+    }
+}
+
+}  // namespace
+
+void plan_logbook(report_ctx &c, size_t group)
+{
+    report_group &rg = c.rg[group];
+    double max_h = room(c) - 5;
+    for (size_t i = 0; i < rg.days.size(); i++)
+        rows_of_day(c, c.groups[group], rg, i, max_h);
+    double used = 0;
+    for (size_t i = 0; i < rg.rows.size(); i++) {
+        if (i == 0 || used + rg.rows[i].height > room(c)) {
+            rg.log_pages.push_back(i);
+            used = 0;
+        }
+        used += rg.rows[i].height;
+    }
+    if (rg.log_pages.empty())
+        rg.log_pages.push_back(0);
+}
+
+int logbook_pages(const report_ctx &c, size_t group)
+{
+    return (int)c.rg[group].log_pages.size();
+}
+
+void draw_logbook(report_ctx &c, size_t group, int page)
+{
+    const group_figures &g = c.groups[group];
+    const report_group &rg = c.rg[group];
+    cairo_t *cr = c.cr;
+    set_rgb(cr, INK);
+    put_text(c, MARGIN, MARGIN - 6, "Logbook", 15, true);
+    put_text(c, MARGIN + 80, MARGIN - 1, std::string("time and value (") + units_name(g.mmol) +
+             "), the note below; flagged readings with their flag", 8);
+    double x0 = MARGIN, date_w = 70, w = c.geo.page_w - 2 * MARGIN;
+    double cw = (w - date_w) / 4, y = MARGIN + 26;
+    static const char *const head[5] = {"Date", "Night 00-06", "Morning 06-12",
+                                        "Afternoon 12-18", "Evening 18-24"};
+    set_rgb(cr, 0xEEEEEE);
+    cairo_rectangle(cr, x0, y, w, LOG_HEAD_H);
+    cairo_fill(cr);
+    set_rgb(cr, INK);
+    for (int k = 0; k < 5; k++)
+        put_text(c, k == 0 ? x0 + 3 : x0 + date_w + cw * (k - 1) + 3, y + 4, head[k], 8, true);
+    y += LOG_HEAD_H;
+
+    size_t from = rg.log_pages[(size_t)page];
+    size_t to = (size_t)page + 1 < rg.log_pages.size() ? rg.log_pages[(size_t)page + 1]
+                                                       : rg.rows.size();
+    std::vector<double> rules;
+    for (size_t i = from; i < to; i++) {
+        const log_row &row = rg.rows[i];
+        long day = rg.days[row.run].day;
+        set_rgb(cr, INK);
+        put_text(c, x0 + 3, y + 2, day_text(day), 8, true);
+        if (row.cont) {
+            set_rgb(cr, GREY);
+            put_text(c, x0 + 3, y + 12, "(continued)", 6.5);
+        }
+        for (int col = 0; col < 4; col++) {
+            double ey = y + 2, ex = x0 + date_w + cw * col + 3;
+            for (uint32_t k : row.col[col]) {
+                const reading &r = c.d.readings[k];
+                std::string t = iso_time(r.key).substr(11, 5) + "  " +
+                                reading_value_text(c, g, r);
+                std::string flags;
+                for (const std::string &f : flags_of(r))
+                    flags += " " + f;
+                set_rgb(cr, INK);
+                put_text(c, ex, ey, t, 8, !r.flagged);      // "23:59  33.3" always fits
+                if (!flags.empty()) {
+                    double tw = text_width(c, t, 8, !r.flagged);
+                    set_rgb(cr, range_colour(RANGE_LOW));
+                    put_text(c, ex + tw + 2, ey + 0.5, flags, 7, true, ALIGN_LEFT,
+                             std::max(10.0, cw - 8 - tw));
+                }
+                ey += LOG_LINE;
+                std::string note = note_of(r);
+                if (!note.empty()) {
+                    set_rgb(cr, GREY);
+                    put_text(c, ex + 4, ey - 1, note, 6.5, false, ALIGN_LEFT, cw - 10);
+                    ey += LOG_NOTE;
+                }
+            }
+        }
+        y += row.height;
+        rules.push_back(y);
+    }
+    // The rules between the rows and between the columns, one path.
+    for (double ry : rules) {
+        cairo_move_to(cr, x0, ry);
+        cairo_line_to(cr, x0 + w, ry);
+    }
+    for (int k = 0; k < 4; k++) {
+        double x = x0 + date_w + cw * k;
+        cairo_move_to(cr, x, MARGIN + 26);
+        cairo_line_to(cr, x, y);
+    }
+    set_rgb(cr, LINE);
+    cairo_set_line_width(cr, 0.4);
+    cairo_stroke(cr);
+}

@@ -1,0 +1,318 @@
+// The report's pictures: every reading by its time of day, and the day-by-day grid.
+#include <algorithm>
+#include <cmath>
+
+#include "fields.h"
+#include "report_draw.h"
+
+// A 2-hour block shows its median and quartiles from this many readings.
+constexpr int BLOCK_MIN = 5;
+
+namespace {
+
+// A value's height in a plot of top value top whose foot is at y0 and height h.
+double y_of(double v, double top, double y0, double h)
+{
+    return y0 - h * std::clamp(v, 0.0, top) / top;
+}
+
+// The in-range band, 70-180 mg/dL (3.9-10.0 mmol/L).
+void band(report_ctx &c, const group_figures &g, double x, double y0, double w, double h,
+          double top)
+{
+    double lo = g.mmol ? 3.9 : 70, hi = g.mmol ? 10.0 : 180;
+    double ya = y_of(hi, top, y0, h), yb = y_of(lo, top, y0, h);
+    set_rgb(c.cr, BAND_COLOUR);
+    cairo_rectangle(c.cr, x, ya, w, yb - ya);
+    cairo_fill(c.cr);
+}
+
+void dot(report_ctx &c, double x, double y, double r, bool hollow, unsigned rgb)
+{
+    set_rgb(c.cr, rgb);
+    cairo_new_sub_path(c.cr);
+    cairo_arc(c.cr, x, y, r, 0, 2 * M_PI);
+    if (hollow) {
+        cairo_set_source_rgb(c.cr, 1, 1, 1);
+        cairo_fill_preserve(c.cr);
+        set_rgb(c.cr, rgb);
+        cairo_set_line_width(c.cr, 0.8);
+        cairo_stroke(c.cr);
+    } else {
+        cairo_fill(c.cr);
+    }
+}
+
+// Solid dots gathered into one path, drawn with one stroke: each a zero-length line with
+// round caps, far less for a PDF to hold than a circle each.
+void add_dot(cairo_t *cr, double x, double y)
+{
+    cairo_move_to(cr, x, y);
+    cairo_close_path(cr);
+}
+
+void stroke_dots(cairo_t *cr, double r, unsigned rgb)
+{
+    set_rgb(cr, rgb);
+    cairo_set_line_width(cr, 2 * r);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+// The value of a sorted list at fraction q (linear between neighbours).
+double quantile(const std::vector<double> &v, double q)
+{
+    double pos = q * (double)(v.size() - 1);
+    size_t i = (size_t)pos;
+    double f = pos - (double)i;
+    return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
+}
+
+}  // namespace
+
+void draw_time_of_day(report_ctx &c, size_t group)
+{
+    const group_figures &g = c.groups[group];
+    const report_group &rg = c.rg[group];
+    const report_geometry &geo = c.geo;
+    cairo_t *cr = c.cr;
+    double x0 = geo.plot_x, w = geo.plot_w, y0 = geo.plot_y + geo.plot_h, h = geo.plot_h;
+    double top = rg.top;
+    set_rgb(cr, INK);
+    put_text(c, MARGIN, MARGIN - 6, "Readings by time of day", 15, true);
+    put_text(c, MARGIN, MARGIN + 18, "Every reading of the period at its time of day; the "
+             "shaded band is the target range; per 2-hour block the median (line) and the "
+             "middle half of the readings (box).", 8, false, ALIGN_LEFT,
+             geo.page_w - 2 * MARGIN, true);
+
+    band(c, g, x0, y0, w, h, top);
+    // The grid: every 2 hours, and the values.
+    cairo_set_line_width(cr, 0.4);
+    double step = g.mmol ? 2 : 50;
+    for (double v = 0; v <= top + 1e-9; v += step) {
+        double y = y_of(v, top, y0, h);
+        set_rgb(cr, LINE);
+        cairo_move_to(cr, x0, y);
+        cairo_line_to(cr, x0 + w, y);
+        cairo_stroke(cr);
+        set_rgb(cr, GREY);
+        put_text(c, x0 - 5, y - 5, fmt("%.0f", v), 7.5, false, ALIGN_RIGHT);
+    }
+    for (int hr = 0; hr <= 24; hr += 2) {
+        double x = x0 + w * hr / 24.0;
+        set_rgb(cr, LINE);
+        cairo_move_to(cr, x, y0);
+        cairo_line_to(cr, x, y0 - h);
+        cairo_stroke(cr);
+        set_rgb(cr, GREY);
+        put_text(c, x, y0 + 4, fmt("%02.0f:00", hr), 7.5, false, ALIGN_CENTER);
+    }
+    set_rgb(cr, INK);
+    put_text(c, x0 - 50, y0 - h - 16, units_name(g.mmol), 8, true);
+    put_text(c, x0 + w / 2, y0 + 16, "time of day", 8, true, ALIGN_CENTER);
+
+    // The blocks: the middle half and the median where there are enough readings.
+    std::vector<double> block[12];
+    for (uint32_t i : g.readings) {
+        const reading &r = c.d.readings[i];
+        if (counted(r))
+            block[std::min(11, (int)(hour_of(r.key) / 2))].push_back(value_of(c, g, r));
+    }
+    for (int b = 0; b < 12; b++) {
+        double bx = x0 + w * b / 12.0, bw = w / 12.0;
+        std::vector<double> &v = block[b];
+        if ((int)v.size() < BLOCK_MIN) {
+            set_rgb(cr, GREY);
+            put_text(c, bx + bw / 2, y0 - 12, v.empty() ? "none" : "fewer than 5", 6.5, false,
+                     ALIGN_CENTER);
+            continue;
+        }
+        std::sort(v.begin(), v.end());
+        double q1 = y_of(quantile(v, 0.25), top, y0, h), q3 = y_of(quantile(v, 0.75), top, y0, h);
+        double med = y_of(quantile(v, 0.5), top, y0, h);
+        cairo_set_source_rgba(cr, 0.25, 0.40, 0.75, 0.22);
+        cairo_rectangle(cr, bx + 4, q3, bw - 8, q1 - q3);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0.15, 0.28, 0.62);
+        cairo_set_line_width(cr, 2);
+        cairo_move_to(cr, bx + 4, med);
+        cairo_line_to(cr, bx + bw - 4, med);
+        cairo_stroke(cr);
+    }
+
+    // The readings: a dot each, hollow when flagged, HI at the top edge ringed.
+    for (uint32_t i : g.readings) {
+        const reading &r = c.d.readings[i];
+        if (!counted(r) || (!r.high && !r.flagged))
+            continue;
+        double x = x0 + w * hour_of(r.key) / 24.0;
+        if (r.high) {
+            dot(c, x, y0 - h, 3.2, true, range_colour(RANGE_VERY_HIGH));
+            dot(c, x, y0 - h, 1.6, r.flagged, INK);
+            continue;
+        }
+        dot(c, x, y_of(value_of(c, g, r), top, y0, h), 1.8, true, INK);
+    }
+    for (uint32_t i : g.readings) {
+        const reading &r = c.d.readings[i];
+        if (counted(r) && !r.high && !r.flagged)
+            add_dot(cr, x0 + w * hour_of(r.key) / 24.0, y_of(value_of(c, g, r), top, y0, h));
+    }
+    stroke_dots(cr, 1.8, INK);
+    set_rgb(cr, INK);
+    cairo_set_line_width(cr, 0.8);
+    cairo_rectangle(cr, x0, y0 - h, w, h);
+    cairo_stroke(cr);
+
+    // The key.
+    double ky = y0 + 36, kx = x0;
+    dot(c, kx + 4, ky + 5, 1.8, false, INK);
+    put_text(c, kx + 12, ky, "a reading", 8);
+    if (c.o.include_flagged) {
+        dot(c, kx + 84, ky + 5, 1.8, true, INK);
+        put_text(c, kx + 92, ky, "flagged (CHK, CON, INV)", 8);
+    }
+    dot(c, kx + 224, ky + 5, 3.2, true, range_colour(RANGE_VERY_HIGH));
+    dot(c, kx + 224, ky + 5, 1.6, false, INK);
+    put_text(c, kx + 232, ky, "HI: above the meter's range, drawn at the top edge", 8);
+    set_rgb(cr, BAND_COLOUR);
+    cairo_rectangle(cr, kx, ky + 16, 10, 8);
+    cairo_fill(cr);
+    set_rgb(cr, INK);
+    put_text(c, kx + 14, ky + 15, std::string("target range ") +
+             (g.mmol ? "3.9-10.0 mmol/L" : "70-180 mg/dL") +
+             "; blocks of fewer than 5 readings show no median", 8);
+}
+
+int day_grid_pages(const report_ctx &c, const group_figures &g)
+{
+    (void)g;
+    int per_page = std::max(1, (int)((c.geo.page_h - 2 * MARGIN - FOOTER_H - 40) / WEEK_H));
+    // Weeks from the Monday on or before the first day to the Sunday after the last.
+    long first = day_of(g.first), last = day_of(g.last);
+    long monday = first - ((first + 3) % 7 + 7) % 7;        // day 0 (1970-01-01) a Thursday
+    long weeks = (last - monday) / 7 + 1;
+    return (int)((weeks + per_page - 1) / per_page);
+}
+
+void draw_days(report_ctx &c, size_t group, int page)
+{
+    const group_figures &g = c.groups[group];
+    const report_group &rg = c.rg[group];
+    cairo_t *cr = c.cr;
+    int per_page = std::max(1, (int)((c.geo.page_h - 2 * MARGIN - FOOTER_H - 40) / WEEK_H));
+    long monday = rg.first_day - ((rg.first_day + 3) % 7 + 7) % 7;
+    long start = monday + 7L * per_page * page;
+    long last = std::min(rg.last_day, start + 7L * per_page - 1);
+    set_rgb(cr, INK);
+    put_text(c, MARGIN, MARGIN - 6, "Day by day", 15, true);
+    put_text(c, MARGIN + 110, MARGIN - 6, day_text(std::max(start, rg.first_day)) + " to " +
+             day_text(last), 9, true);
+    put_text(c, MARGIN + 110, MARGIN + 6, "each day's readings in time, the target band "
+             "shaded, the day's mean at the top right", 8);
+    double gx = MARGIN, gy = MARGIN + 34, cw = (c.geo.page_w - 2 * MARGIN) / 7;
+    static const char *const wd[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    for (int k = 0; k < 7; k++)
+        put_text(c, gx + cw * k + cw / 2, gy - 13, wd[k], 8, true, ALIGN_CENTER);
+
+    // The cells of the page: the days of its weeks up to the period's last.
+    struct cell { long day; double x, y; size_t run; bool has; };
+    std::vector<cell> cells;
+    size_t run = 0;
+    for (int wk = 0; wk < per_page; wk++)
+        for (int k = 0; k < 7; k++) {
+            long day = start + 7L * wk + k;
+            if (start + 7L * wk > last)
+                break;
+            while (run < rg.days.size() && rg.days[run].day < day)
+                run++;
+            bool has = run < rg.days.size() && rg.days[run].day == day;
+            cells.push_back({day, gx + cw * k, gy + WEEK_H * wk, run, has});
+        }
+    auto inside = [&](const cell &e) { return e.day >= rg.first_day && e.day <= rg.last_day; };
+    // Each cell's plot: its foot, height and width.
+    const double pad = 3, ph = WEEK_H - 20;
+    auto foot = [&](const cell &e) { return e.y + WEEK_H - 4; };
+
+    // Drawn in layers, each one path, so that a long period stays a quick file: the
+    // bands, the days' lines, their dots, the texts, the grid.
+    for (const cell &e : cells)
+        if (inside(e))
+            band(c, g, e.x + pad, foot(e), cw - 2 * pad, ph, rg.top);
+    for (const cell &e : cells) {
+        if (!e.has)
+            continue;
+        const day_run &dr = rg.days[e.run];
+        bool first = true;
+        for (size_t i = dr.from; i < dr.to; i++) {
+            const reading &r = c.d.readings[g.readings[i]];
+            if (!counted(r))
+                continue;
+            double xx = e.x + pad + (cw - 2 * pad) * hour_of(r.key) / 24;
+            double yy = y_of(value_of(c, g, r), rg.top, foot(e), ph);
+            first ? cairo_move_to(cr, xx, yy) : cairo_line_to(cr, xx, yy);
+            first = false;
+        }
+    }
+    cairo_set_line_width(cr, 0.7);
+    set_rgb(cr, 0x3050A0);
+    cairo_stroke(cr);
+    for (const cell &e : cells) {
+        if (!e.has)
+            continue;
+        const day_run &dr = rg.days[e.run];
+        for (size_t i = dr.from; i < dr.to; i++) {
+            const reading &r = c.d.readings[g.readings[i]];
+            if (!counted(r))
+                continue;
+            double xx = e.x + pad + (cw - 2 * pad) * hour_of(r.key) / 24;
+            double yy = y_of(value_of(c, g, r), rg.top, foot(e), ph);
+            if (r.flagged || r.high)
+                dot(c, xx, yy, 1.3, r.flagged, r.high ? range_colour(RANGE_VERY_HIGH) : INK);
+        }
+    }
+    for (const cell &e : cells) {
+        if (!e.has)
+            continue;
+        const day_run &dr = rg.days[e.run];
+        for (size_t i = dr.from; i < dr.to; i++) {
+            const reading &r = c.d.readings[g.readings[i]];
+            if (counted(r) && !r.flagged && !r.high)
+                add_dot(cr, e.x + pad + (cw - 2 * pad) * hour_of(r.key) / 24,
+                        y_of(value_of(c, g, r), rg.top, foot(e), ph));
+        }
+    }
+    stroke_dots(cr, 1.3, INK);
+    for (const cell &e : cells) {
+        if (!inside(e))
+            continue;
+        set_rgb(cr, GREY);
+        put_text(c, e.x + 3, e.y + 2, day_text(e.day).substr(5), 6.5);
+        if (!e.has)
+            continue;
+        const day_run &dr = rg.days[e.run];
+        double sum = 0;
+        int n = 0;
+        for (size_t i = dr.from; i < dr.to; i++) {
+            const reading &r = c.d.readings[g.readings[i]];
+            if (counted(r)) {
+                sum += value_of(c, g, r);
+                n++;
+            }
+        }
+        if (n) {
+            set_rgb(cr, INK);
+            put_text(c, e.x + cw - 3, e.y + 2, "mean " + fmt(g.mmol ? "%.1f" : "%.0f", sum / n),
+                     6.5, true, ALIGN_RIGHT);
+        }
+    }
+    cairo_set_line_width(cr, 0.5);
+    for (bool in : {false, true}) {
+        for (const cell &e : cells)
+            if (inside(e) == in)
+                cairo_rectangle(cr, e.x, e.y, cw, WEEK_H);
+        set_rgb(cr, in ? LINE : 0xE0E0E0);
+        cairo_stroke(cr);
+    }
+}
