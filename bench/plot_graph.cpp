@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics_record.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/adapt.h"
 #include "present/plot.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/adapt.h"
+#include "platform/graphics/graphics.h"
 #include "platform/term/keys.h"
 
 namespace {
@@ -140,6 +141,8 @@ TEST(GraphicsForce, GlymarkGraphicsValues)
     EXPECT_EQ(gr_forced("png:/a/long/path.png", &forced, small, sizeof small), GR_NONE);
 }
 
+// A probe as detection leaves it; the display counts as asked (and absent unless a
+// case sets it), so no test reaches for a real one.
 GrProbe probe(bool term, bool tmux = false)
 {
     GrProbe p{};
@@ -147,20 +150,29 @@ GrProbe probe(bool term, bool tmux = false)
     p.tmux = tmux;
     p.rows = 25;
     p.cols = 80;
+    p.x_asked = true;
     return p;
+}
+
+// A display with a screen of w x h.
+void with_display(GrProbe *p, int w = 1024, int h = 768)
+{
+    p->x11 = true;
+    p->x_w = w;
+    p->x_h = h;
 }
 
 TEST(GraphicsChoose, DetectionOrderAndForcing)
 {
     GrProbe both = probe(true);
     both.direct = { true, true, true, 0, 0 };
-    both.x11 = true;
+    with_display(&both);
     GrProbe kitty = probe(true);
     kitty.direct = { true, false, true, 0, 0 };
-    kitty.x11 = true;
+    with_display(&kitty);
     GrProbe tmux_off = probe(true, true);            // tmux lets nothing through
     tmux_off.direct = { true, false, false, 0, 0 };
-    tmux_off.x11 = true;
+    with_display(&tmux_off);
     GrProbe tmux_sixel = tmux_off;
     tmux_sixel.passed = { true, true, false, 0, 0 };
     GrProbe tmux_kitty = tmux_off;
@@ -170,7 +182,7 @@ TEST(GraphicsChoose, DetectionOrderAndForcing)
     GrProbe plain = probe(true);
     plain.direct = { true, false, false, 0, 0 };
     GrProbe no_term = probe(false);
-    no_term.x11 = true;
+    with_display(&no_term);
 
     struct ChooseCase {
         const char *name; const GrProbe *p; GrAdapter forced; bool is_forced;
@@ -196,9 +208,15 @@ TEST(GraphicsChoose, DetectionOrderAndForcing)
     };
     for (const ChooseCase &c : cases) {
         SCOPED_TRACE(c.name);
-        bool tmux = !c.tmux;
-        EXPECT_EQ(gr_choose(c.p, c.forced, c.is_forced, &tmux), c.want);
-        EXPECT_EQ(tmux, c.tmux);
+        GrProbe p = *c.p;
+        GrArea area;
+        int why = 0;
+        const GrAdapterOps *a = gr_choose(&p, c.is_forced, c.forced, &area, &why);
+        EXPECT_EQ(a ? (GrAdapter)a->driver : GR_NONE, c.want);
+        EXPECT_EQ(a && a->via_tmux, c.tmux);
+        if (!a) {
+            EXPECT_EQ(why, grNotDetected);
+        }
     }
 }
 
@@ -222,9 +240,7 @@ TEST(GraphicsArea, WhatEachAdapterCanShow)
     tmux.rows = 23;
     tmux.passed = { true, true, false, 800, 500 };
     GrProbe screen = probe(false);
-    screen.x11 = true;
-    screen.x_w = 1920;
-    screen.x_h = 1080;
+    with_display(&screen, 1920, 1080);
     GrProbe small_screen = screen;
     small_screen.x_w = 640;
     small_screen.x_h = 400;
@@ -246,11 +262,16 @@ TEST(GraphicsArea, WhatEachAdapterCanShow)
     };
     for (const AreaCase &c : cases) {
         SCOPED_TRACE(c.name);
-        int w = 0, h = 0, keep = -1;
-        gr_area(c.p, c.a, c.tmux, &w, &h, &keep);
-        EXPECT_EQ(w, c.w);
-        EXPECT_EQ(h, c.h);
-        EXPECT_EQ(keep, c.keep);
+        const GrAdapterOps *ops = nullptr;         // the adapter's table, forced
+        for (const GrAdapterOps *a : GR_ADAPTERS)
+            if (a->driver == c.a && a->via_tmux == c.tmux) ops = a;
+        ASSERT_NE(ops, nullptr);
+        GrProbe p = *c.p;
+        GrArea area = { 0, 0, -1 };
+        ASSERT_TRUE(ops->probe(&p, true, &area));
+        EXPECT_EQ(area.w, c.w);
+        EXPECT_EQ(area.h, c.h);
+        EXPECT_EQ(area.keep_h, c.keep);
     }
 }
 

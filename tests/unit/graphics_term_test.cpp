@@ -116,11 +116,14 @@ TEST(GraphicsTerm, KittyChunksThenDeletedBeforeTheRepaint)
 {
     PtyRun r = run_on_pty({}, { "\033_Gi=31;OK\033\\\033[?62;52c" }, "", show_graph);
     ASSERT_NE(r.report.find("open=12 800x500;shown;closed;"), std::string::npos) << r.report;
-    size_t first = r.out.find("\033_Ga=T,f=24,s=800,v=500,i=4174,C=1,q=2,m=1;");
+    size_t first = r.out.find("\033_Ga=T,f=100,i=4174,C=1,q=2,m=");
     ASSERT_NE(first, std::string::npos);
-    // 800 x 500 pixels of RGB: 1,200,000 bytes, 1,600,000 characters, 391 chunks.
-    EXPECT_EQ(count(r.out, "\033_Gm=1,q=2;"), 389u);
-    EXPECT_EQ(count(r.out, "\033_Gm=0,q=2;"), 1u);
+    // 800 x 500 pixels with one line across, as a PNG: a few kilobytes, one chunk or
+    // two, where raw RGB took 391.
+    size_t last = r.out.find("\033_Gm=0,q=2;");
+    size_t chunks = count(r.out, "\033_Gm=1,q=2;") + (last == std::string::npos ? 0 : 1) + 1;
+    EXPECT_LE(chunks, 3u);
+    EXPECT_EQ(count(r.out, "\033_Ga=T,"), 1u);
     size_t del = r.out.find("\033_Ga=d,d=I,i=4174,q=2\033\\");
     ASSERT_NE(del, std::string::npos);
     EXPECT_GT(del, first);
