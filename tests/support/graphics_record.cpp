@@ -11,6 +11,7 @@
 namespace {
 
 int rec_w = 640, rec_h = 480, rec_fail;
+bool rec_show_fails;
 int cur_x, cur_y;                            // the position a TEXT is recorded at
 constexpr int MAX_OPS = 4096;
 constexpr int MAX_PTS = 8192;                // x, y pairs
@@ -111,7 +112,7 @@ bool rec_probe(GrProbe *, bool, GrArea *a)
 }
 
 int rec_open(const char *, int, int) { return rec_fail < 0 ? rec_fail : 0; }
-bool rec_show(const unsigned char *, int, int, bool) { return true; }
+bool rec_show(const unsigned char *, int, int, bool) { return !rec_show_fails; }
 void rec_close(void) {}
 
 GrAdapterOps rec_adapter = {
@@ -126,11 +127,14 @@ void graphics_test(bool on, int w, int h, int fail)
     rec_w = w;
     rec_h = h;
     rec_fail = fail;
+    rec_show_fails = false;
     rec_adapter.driver = fail > 0 ? fail : GR_RECORD_DRIVER;
     nops = npts = 0;
     cur_x = cur_y = 0;
     gr_adapter_use(on ? &rec_adapter : nullptr);
 }
+
+void graphics_test_show_fails(bool on) { rec_show_fails = on; }
 
 int graphics_ops(const GrOp **out)
 {

@@ -22,5 +22,7 @@ constexpr int GR_RECORD_DRIVER = 20;
 void graphics_test(bool on, int w = 640, int h = 480, int fail = 0);
 int  graphics_ops(const GrOp **ops);   // operations recorded since the last initgraph
 const int *graphics_points(void);      // the points of recorded polylines, x, y pairs
+// While on, every showing of the picture fails (as a PNG file on a full disk would).
+void graphics_test_show_fails(bool on);
 // The last recorded operation of `kind`, or null.
 const GrOp *graphics_last_op(GrOp::Kind kind);

@@ -238,3 +238,29 @@ TEST_F(GraphicsCore, ClosegraphKeepsTheLastGraphAndInitgraphClearsIt)
     EXPECT_EQ(graphics_ops(nullptr), 1);           // only the new INIT
     EXPECT_EQ(graphics_last_op(GrOp::CLOSE), nullptr);
 }
+
+// More operations than the recording adapter has room for end the run with a message,
+// rather than silently dropping what a test then misses.
+void lines_without_end()
+{
+    graphics_test(true, 64, 64);
+    int d = 0, m = 0;
+    initgraph(&d, &m, "");
+    for (int i = 0; i < 100000; i++) line(0, 0, 1, 1);
+}
+
+void polylines_without_end()
+{
+    graphics_test(true, 64, 64);
+    int d = 0, m = 0;
+    initgraph(&d, &m, "");
+    const int pts[] = { 1, 1, 2, 2, 3, 3, 4, 4 };
+    for (int i = 0; i < 100000; i++) drawpoly(4, pts);
+}
+
+TEST(GraphicsRecordDeathTest, RunningOutOfRoomFailsLoudly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(lines_without_end(), "more than [0-9]+ operations");
+    EXPECT_DEATH(polylines_without_end(), "more than [0-9]+ polyline points");
+}
