@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config libncurses-dev libgtest-dev tmux
           clang libclang-rt-14-dev libcups2-dev cups
           libsixel-dev libpng-dev libx11-dev hershey-fonts-data
-          xvfb xterm xfonts-base imagemagick python3)
+          xvfb xterm xfonts-base imagemagick python3 kitty)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
