@@ -3,7 +3,7 @@
 //
 // initgraph with driver 0 detects an adapter (GLYMARK_GRAPHICS forces one: sixel,
 // kitty, x11, png:PATH, none), takes a mode of its pixel area but never less than
-// 640 x 480, and clears the buffer. Drawing goes into the buffer; the picture is shown
+// 640 x 480 nor more than 4096 a side, and clears the buffer. Drawing goes into the buffer; the picture is shown
 // before the program next waits for a key (mschar), and a key typed in the terminal or
 // in the graph's own window ends that wait. closegraph leaves graphics and puts the
 // text screen back exactly as the kit's cells hold it.
