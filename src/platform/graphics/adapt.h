@@ -1,6 +1,7 @@
-// adapt.h - the display adapters' own pieces, behind gr_display_open: what the
-// detection asks the terminal and makes of its answers, the size rule, the encoders of
-// each adapter and where their bytes go. The tests use them one by one.
+// adapt.h - the display adapters behind gr_display_open: what detection asks the
+// terminal and makes of its answers, each adapter as one table (GrAdapterOps) and the
+// one place that chooses among them (gr_choose), the size rule, the encoders and where
+// their bytes go. The tests use them one by one.
 #pragma once
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 // Detection: what the terminal answers to the graphics queries, what a display offers,
-// and from that the adapter and the pixel area it can show the graph in.
+// the table of adapters in detection order, and the choice among them.
 #include <cstdlib>
 #include <cstring>
 
