@@ -2,12 +2,14 @@
 // buffer cleared), the layout, the axes, the polyline, the ticks with their labels and
 // the title, drawn into the pixel buffer through the test adapter, then the finished
 // buffer encoded as the sixel adapter sends it (kitty and a scaled-down sixel for
-// comparison; the bytes counted, not sent). Target for drawing and sixel: under 50 ms.
+// comparison; the bytes counted, not sent). Targets: drawing and sixel under 50 ms; the
+// kitty payload (a PNG in base64 chunks) at most 1.2 times the sixel payload.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "graphics_record.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/adapt.h"
 #include "present/plot.h"
@@ -90,5 +92,7 @@ int main(void)
            encode_ms, sixel_bytes, total);
     printf("kitty encoding %.3f ms (%zu bytes); scaled to 640 x 480 and sixel %.3f ms\n",
            kitty_ms / enc_runs, kitty_bytes, scaled_ms / enc_runs);
-    return total < 50.0 ? 0 : 1;
+    double ratio = (double)kitty_bytes / (double)sixel_bytes;
+    printf("kitty payload / sixel payload: %.3f (target <= 1.2)\n", ratio);
+    return total < 50.0 && ratio <= 1.2 ? 0 : 1;
 }

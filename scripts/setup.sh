@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config libncurses-dev libgtest-dev tmux
           clang libclang-rt-14-dev libcups2-dev cups cups-filters poppler-utils
           libsixel-dev libpng-dev libx11-dev hershey-fonts-data
-          xvfb xterm xfonts-base imagemagick python3
+          xvfb xterm xfonts-base imagemagick python3 kitty
           libcairo2-dev libpango1.0-dev fonts-dejavu-core libxlsxwriter-dev   # the report
           dpkg-dev groff-base lintian)           # the Debian package and its test
 missing=()

@@ -29,6 +29,8 @@ const Failure FAILURES[] = {
     { grNoLoadMem, "Error - Not enough memory to load", "graphics driver" },
     { PLOT_TOO_SMALL, "Error - Adapter cannot switch to", "high resolution mode" },
     { PLOT_CGA, "Error - Cannot plot using Color", "Graphics Adapter" },
+    // The graph was shown but its picture not kept (png:PATH on a full disk).
+    { grIOerror, "Error - Unable to write the", "graph to its file" },
     { 0, "Error - Unable to switch to", "graphics mode" },
 };
 
@@ -99,4 +101,6 @@ void plot_graph(int *driver, int *mode, PlotSel *sel, int min_val, int max_val)
     mschar();
     closegraph();
     srestore(screen_buff);
+    if (graphresult() == grIOerror)
+        failure_box(grIOerror);
 }

@@ -20,13 +20,11 @@ e2e_wait_text "Enter starting and ending"
 e2e_keys Enter Enter                  # the starting date, then the ending date
 e2e_wait_text "values selected for plotting"
 e2e_keys Enter Enter                  # the minimum, then the maximum: the graph
-for (( i = 0; i < 50; i++ )); do [ -s "$png" ] && break; sleep 0.1; done
-[ -s "$png" ] || e2e_fail "no PNG was written"
-sleep 0.3
-
-# Size, and the axes: the mode's W 639 and H 479 put the vertical axis at x 63 from
-# y 23 to 437 and the horizontal one at y 437 from x 63 to 619.
-python3 - "$png" <<'PY' || e2e_fail "the PNG does not hold the graph's axes"
+# The file is put in place whole (renamed), first blank, then with the graph: polled
+# until it holds the graph's axes or the deadline passes.
+check_png()
+{
+python3 - "$png" <<'PY'
 import struct, sys, zlib
 data = open(sys.argv[1], 'rb').read()
 assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
@@ -62,6 +60,13 @@ assert all(ink(x, 437) for x in range(63, 620)), 'horizontal axis'
 assert all(ink(63, y) for y in range(23, 438)), 'vertical axis'
 assert not ink(320, 470), 'background below the labels'
 PY
+}
+deadline=$(( SECONDS + E2E_TIMEOUT ))
+until [ -s "$png" ] && check_png > "$E2E_TMP/png_check.log" 2>&1; do
+    (( SECONDS < deadline )) || e2e_fail "the PNG does not hold the graph's axes: $(tail -n 1 "$E2E_TMP/png_check.log" 2>/dev/null)"
+    sleep 0.1
+done
+cat "$E2E_TMP/png_check.log"
 
 e2e_keys Enter                         # the graph's key: the scale form again
 e2e_wait_text "values selected for plotting"

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics_record.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/display.h"
 
@@ -129,14 +130,13 @@ TEST_F(GraphicsCore, DrawpolyIsOpenAndRecordsItsPoints)
     EXPECT_TRUE(p.count({ 30, 10 }));              // first segment
     EXPECT_TRUE(p.count({ 40, 25 }));              // second segment
     EXPECT_FALSE(p.count({ 20, 25 }));             // no closing segment back to the start
-    const GrOp *ops;
-    int n = graphics_ops(&ops);
-    ASSERT_EQ(n, 2);
-    EXPECT_EQ(ops[0].kind, GrOp::INIT);
-    EXPECT_EQ(ops[1].kind, GrOp::POLY);
-    EXPECT_EQ(ops[1].b, 3);
-    EXPECT_EQ(std::vector<int>(graphics_points() + 2 * ops[1].a,
-                               graphics_points() + 2 * ops[1].a + 6),
+    EXPECT_EQ(graphics_ops(nullptr), 2);           // the INIT and the polyline
+    ASSERT_NE(graphics_last_op(GrOp::INIT), nullptr);
+    const GrOp *poly = graphics_last_op(GrOp::POLY);
+    ASSERT_NE(poly, nullptr);
+    EXPECT_EQ(poly->b, 3);
+    EXPECT_EQ(std::vector<int>(graphics_points() + 2 * poly->a,
+                               graphics_points() + 2 * poly->a + 6),
               std::vector<int>(tri, tri + 6));
 
     open(64, 64);
@@ -176,13 +176,12 @@ TEST_F(GraphicsCore, TextStandsWhereItsJustificationPutsIt)
             EXPECT_GE(y, y0 - 1);
             EXPECT_LE(y, y0 + h + 1);
         }
-        const GrOp *ops;
-        int n = graphics_ops(&ops);
-        ASSERT_EQ(n, 5);
-        EXPECT_EQ(ops[4].kind, GrOp::TEXT);
-        EXPECT_STREQ(ops[4].text, "100.0");
-        EXPECT_EQ(ops[4].a, 160);
-        EXPECT_EQ(ops[4].b, 100);
+        EXPECT_EQ(graphics_ops(nullptr), 5);       // INIT, STYLE, JUSTIFY, MOVETO, TEXT
+        const GrOp *text = graphics_last_op(GrOp::TEXT);
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text->text, "100.0");
+        EXPECT_EQ(text->a, 160);
+        EXPECT_EQ(text->b, 100);
     }
 }
 
@@ -207,10 +206,10 @@ TEST_F(GraphicsCore, InitgraphModesAndFailureCodes)
         int d = c.in_driver, m = -1;
         initgraph(&d, &m, "never read");
         EXPECT_EQ(d, c.want_driver);
-        const GrOp *ops;
-        ASSERT_EQ(graphics_ops(&ops), 1);
-        EXPECT_EQ(ops[0].kind, GrOp::INIT);
-        EXPECT_EQ(ops[0].a, c.want_driver);
+        EXPECT_EQ(graphics_ops(nullptr), 1);
+        const GrOp *init = graphics_last_op(GrOp::INIT);
+        ASSERT_NE(init, nullptr);
+        EXPECT_EQ(init->a, c.want_driver);
         if (d > 0) {
             EXPECT_EQ(getmaxx(), c.w - 1);
             EXPECT_EQ(getmaxy(), c.h - 1);
@@ -231,8 +230,37 @@ TEST_F(GraphicsCore, ClosegraphKeepsTheLastGraphAndInitgraphClearsIt)
     EXPECT_EQ(inked().size(), 64u);
     const GrOp *ops;
     int n = graphics_ops(&ops);
-    EXPECT_EQ(ops[n - 2].kind, GrOp::CLOSE);
+    ASSERT_GE(n, 2);                               // the CLOSE, then the line after it
+    EXPECT_EQ(ops[n - 1].kind, GrOp::LINE);
+    EXPECT_EQ(graphics_last_op(GrOp::CLOSE), &ops[n - 2]);
     open(64, 64);
     EXPECT_TRUE(inked().empty());
-    EXPECT_EQ(graphics_ops(&ops), 1);              // only the new INIT
+    EXPECT_EQ(graphics_ops(nullptr), 1);           // only the new INIT
+    EXPECT_EQ(graphics_last_op(GrOp::CLOSE), nullptr);
+}
+
+// More operations than the recording adapter has room for end the run with a message,
+// rather than silently dropping what a test then misses.
+void lines_without_end()
+{
+    graphics_test(true, 64, 64);
+    int d = 0, m = 0;
+    initgraph(&d, &m, "");
+    for (int i = 0; i < 100000; i++) line(0, 0, 1, 1);
+}
+
+void polylines_without_end()
+{
+    graphics_test(true, 64, 64);
+    int d = 0, m = 0;
+    initgraph(&d, &m, "");
+    const int pts[] = { 1, 1, 2, 2, 3, 3, 4, 4 };
+    for (int i = 0; i < 100000; i++) drawpoly(4, pts);
+}
+
+TEST(GraphicsRecordDeathTest, RunningOutOfRoomFailsLoudly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(lines_without_end(), "more than [0-9]+ operations");
+    EXPECT_DEATH(polylines_without_end(), "more than [0-9]+ polyline points");
 }

@@ -2,10 +2,14 @@
 // and the mode with its scaling down; and that answers never become keys.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/adapt.h"
+#include "platform/graphics/display.h"
+#include "platform/graphics/graphics.h"
+#include "present/plot.h"
 #include "platform/term/keys.h"
 
 namespace {
@@ -36,6 +40,11 @@ const AnswerCase answer_cases[] = {
     { "keys typed meanwhile stay keys", "a\033[A\033[?2;0;1024;768S\r\033[?65;4cx",
       true, true, false, 1024, 768, "a\033[A\rx" },
     { "an answer cut short is dropped", "q\033[?63;1;", false, false, false, 0, 0, "q" },
+    // A kitty answer without its string terminator is no answer, whatever follows.
+    { "kitty OK unterminated", "\033_Gi=31;OK", false, false, false, 0, 0, "" },
+    { "kitty OK unterminated, then attributes", "\033_Gi=31;OK\033[?62;4c", true, true,
+      false, 0, 0, "" },
+    { "kitty OK ended by BEL", "\033_Gi=31;OK\a\033[?62c", true, false, true, 0, 0, "" },
 };
 
 TEST(GraphicsAnswers, RecordedAnswers)
@@ -140,6 +149,8 @@ TEST(GraphicsForce, GlymarkGraphicsValues)
     EXPECT_EQ(gr_forced("png:/a/long/path.png", &forced, small, sizeof small), GR_NONE);
 }
 
+// A probe as detection leaves it; the display counts as asked (and absent unless a
+// case sets it), so no test reaches for a real one.
 GrProbe probe(bool term, bool tmux = false)
 {
     GrProbe p{};
@@ -147,20 +158,29 @@ GrProbe probe(bool term, bool tmux = false)
     p.tmux = tmux;
     p.rows = 25;
     p.cols = 80;
+    p.x_asked = true;
     return p;
+}
+
+// A display with a screen of w x h.
+void with_display(GrProbe *p, int w = 1024, int h = 768)
+{
+    p->x11 = true;
+    p->x_w = w;
+    p->x_h = h;
 }
 
 TEST(GraphicsChoose, DetectionOrderAndForcing)
 {
     GrProbe both = probe(true);
     both.direct = { true, true, true, 0, 0 };
-    both.x11 = true;
+    with_display(&both);
     GrProbe kitty = probe(true);
     kitty.direct = { true, false, true, 0, 0 };
-    kitty.x11 = true;
+    with_display(&kitty);
     GrProbe tmux_off = probe(true, true);            // tmux lets nothing through
     tmux_off.direct = { true, false, false, 0, 0 };
-    tmux_off.x11 = true;
+    with_display(&tmux_off);
     GrProbe tmux_sixel = tmux_off;
     tmux_sixel.passed = { true, true, false, 0, 0 };
     GrProbe tmux_kitty = tmux_off;
@@ -170,7 +190,7 @@ TEST(GraphicsChoose, DetectionOrderAndForcing)
     GrProbe plain = probe(true);
     plain.direct = { true, false, false, 0, 0 };
     GrProbe no_term = probe(false);
-    no_term.x11 = true;
+    with_display(&no_term);
 
     struct ChooseCase {
         const char *name; const GrProbe *p; GrAdapter forced; bool is_forced;
@@ -196,10 +216,84 @@ TEST(GraphicsChoose, DetectionOrderAndForcing)
     };
     for (const ChooseCase &c : cases) {
         SCOPED_TRACE(c.name);
-        bool tmux = !c.tmux;
-        EXPECT_EQ(gr_choose(c.p, c.forced, c.is_forced, &tmux), c.want);
-        EXPECT_EQ(tmux, c.tmux);
+        GrProbe p = *c.p;
+        GrArea area;
+        int why = 0;
+        const GrAdapterOps *a = gr_choose(&p, c.is_forced, c.forced, &area, &why);
+        EXPECT_EQ(a ? (GrAdapter)a->driver : GR_NONE, c.want);
+        EXPECT_EQ(a && a->via_tmux, c.tmux);
+        if (!a) {
+            EXPECT_EQ(why, grNotDetected);
+        }
     }
+}
+
+// xterm -ti vt340 with its default font: 80 x 24 cells in 480 x 325 pixels.
+GrProbe small_vt340()
+{
+    GrProbe p = probe(true);
+    p.rows = 24;
+    p.xpix = 480;
+    p.ypix = 325;
+    p.direct = { true, true, false, 480, 325 };
+    return p;
+}
+
+TEST(GraphicsChoose, AnAdapterTooSmallGivesWayToTheNext)
+{
+    GrProbe with_x = small_vt340();
+    with_display(&with_x);
+    GrProbe without_x = small_vt340();
+    GrProbe small_x = small_vt340();               // a screen too small as well
+    with_display(&small_x, 600, 400);
+    GrProbe kitty_too = small_vt340();             // kitty offers the window: also small
+    kitty_too.direct.kitty = true;
+    with_display(&kitty_too);
+    struct Case { const char *name; const GrProbe *p; bool forced; GrAdapter want; int why; };
+    const Case cases[] = {
+        { "small sixel, a display: x11", &with_x, false, GR_X11, 0 },
+        { "small sixel and small kitty, a display: x11", &kitty_too, false, GR_X11, 0 },
+        { "small sixel, no display: too small", &without_x, false, GR_NONE, -9 },
+        { "small sixel, small screen: too small", &small_x, false, GR_NONE, -9 },
+        { "forced sixel, small: too small", &with_x, true, GR_NONE, -9 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GrProbe p = *c.p;
+        GrArea area = {};
+        int why = 0;
+        const GrAdapterOps *a = gr_choose(&p, c.forced, c.forced ? GR_SIXEL : GR_NONE, &area,
+                                          &why);
+        EXPECT_EQ(a ? (GrAdapter)a->driver : GR_NONE, c.want);
+        if (a) {
+            EXPECT_EQ(area.w, 640);
+            EXPECT_EQ(area.h, 480);
+        } else {
+            EXPECT_EQ(why, c.why);
+        }
+    }
+}
+
+TEST(GraphicsChoose, TheDisplayIsAskedOnlyWhenNeeded)
+{
+    unsetenv("DISPLAY");                           // asked here, it finds none
+    GrProbe fits = probe(true);
+    fits.xpix = 800;
+    fits.ypix = 500;
+    fits.direct = { true, true, false, 800, 500 };
+    fits.x_asked = false;
+    GrArea area;
+    int why;
+    const GrAdapterOps *a = gr_choose(&fits, false, GR_NONE, &area, &why);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->driver, GR_SIXEL);
+    EXPECT_FALSE(fits.x_asked);                    // a sixel terminal that fits: never asked
+
+    GrProbe small = small_vt340();
+    small.x_asked = false;
+    EXPECT_EQ(gr_choose(&small, false, GR_NONE, &area, &why), nullptr);
+    EXPECT_TRUE(small.x_asked);
+    EXPECT_EQ(why, -9);
 }
 
 TEST(GraphicsArea, WhatEachAdapterCanShow)
@@ -222,9 +316,7 @@ TEST(GraphicsArea, WhatEachAdapterCanShow)
     tmux.rows = 23;
     tmux.passed = { true, true, false, 800, 500 };
     GrProbe screen = probe(false);
-    screen.x11 = true;
-    screen.x_w = 1920;
-    screen.x_h = 1080;
+    with_display(&screen, 1920, 1080);
     GrProbe small_screen = screen;
     small_screen.x_w = 640;
     small_screen.x_h = 400;
@@ -246,11 +338,16 @@ TEST(GraphicsArea, WhatEachAdapterCanShow)
     };
     for (const AreaCase &c : cases) {
         SCOPED_TRACE(c.name);
-        int w = 0, h = 0, keep = -1;
-        gr_area(c.p, c.a, c.tmux, &w, &h, &keep);
-        EXPECT_EQ(w, c.w);
-        EXPECT_EQ(h, c.h);
-        EXPECT_EQ(keep, c.keep);
+        const GrAdapterOps *ops = nullptr;         // the adapter's table, forced
+        for (const GrAdapterOps *a : GR_ADAPTERS)
+            if (a->driver == c.a && a->via_tmux == c.tmux) ops = a;
+        ASSERT_NE(ops, nullptr);
+        GrProbe p = *c.p;
+        GrArea area = { 0, 0, -1 };
+        ASSERT_TRUE(ops->probe(&p, true, &area));
+        EXPECT_EQ(area.w, c.w);
+        EXPECT_EQ(area.h, c.h);
+        EXPECT_EQ(area.keep_h, c.keep);
     }
 }
 
@@ -270,6 +367,17 @@ TEST(GraphicsFit, ModeNeverBelow640x480AndShownScaledToFit)
         { 640, 347, 0, -9, 0, 0, 0, 0 },
         { 640, 347, 14, -9, 0, 0, 0, 0 },
         { 320, 200, 0, -9, 0, 0, 0, 0 },
+        // Very large areas: at most 4096 a side, the area's shape kept, shown as drawn.
+        { 7680, 4320, 0, 0, 4096, 2300, 4096, 2300 },   // an 8K kitty window
+        { 5120, 2880, 20, 0, 4096, 2280, 4096, 2280 },  // a 5K sixel answer
+        { 100000, 100000, 0, 0, 4096, 4080, 4096, 4080 },  // a forged answer
+        { 100000, 500, 0, 0, 4096, 480, 4096, 480 },
+        { 500, 100000, 0, -9, 0, 0, 0, 0 },
+        { 640, 100000, 0, 0, 640, 4080, 640, 4080 },
+        // Heights cut to a multiple of 20.
+        { 1024, 768, 0, 0, 1024, 760, 1024, 760 },
+        { 800, 510, 0, 0, 800, 500, 800, 500 },
+        { 1366, 699, 0, 0, 1366, 680, 1366, 680 },
     };
     for (const FitCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.aw << " x " << c.ah << " keeping " << c.keep);
@@ -282,6 +390,26 @@ TEST(GraphicsFit, ModeNeverBelow640x480AndShownScaledToFit)
         EXPECT_EQ(sh, c.sh);
         EXPECT_LE(sw, c.aw);
         EXPECT_LE(sh, c.ah - c.keep);
+    }
+}
+
+// Whatever the window, the drawn height is a multiple of 20, so the date labels (at
+// 0.95 H) stand below the tick marks (from the axis at 19 * (H / 20), 1 % of H long).
+TEST(GraphicsFit, DateLabelsClearOfTheTicksAtEveryHeight)
+{
+    int w, h;
+    gr_font_extent("05/01", 5, &w, &h);
+    for (int ah = 480; ah <= 1200; ah++) {
+        SCOPED_TRACE(testing::Message() << "area height " << ah);
+        int mw, mh, sw, sh;
+        ASSERT_EQ(gr_fit(1000, ah, 0, &mw, &mh, &sw, &sh), 0);
+        EXPECT_EQ(mh % 20, 0);
+        EXPECT_LE(mh, ah);
+        PlotLayout L;
+        plot_layout(mw - 1, mh - 1, 13, 50, 350, &L);
+        int tick_end = plot_trunc(L.y_bot + (long double)L.y_pct);
+        int label_top = plot_trunc((long double)L.y_pct * 95) - h / 2;
+        EXPECT_GT(label_top, tick_end + 1);
     }
 }
 

@@ -2,11 +2,16 @@
 // written when the console flushes, keys reaching the wait, the console given back.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,6 +145,103 @@ TEST_F(GraphicsDisplay, OpeningAgainClosesTheFirstGraph)
     ASSERT_EQ(gr_display_open(&w, &h), GR_PNG);
     gr_display_close();
     EXPECT_EQ(console, before);
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The names in the directory of `path` that start as the temporary file beside it would.
+int leftovers(const std::string &path)
+{
+    std::string dir = path.substr(0, path.rfind('/'));
+    std::string base = "." + path.substr(path.rfind('/') + 1) + ".";
+    DIR *d = opendir(dir.c_str());
+    int n = 0;
+    for (struct dirent *e; d && (e = readdir(d)) != nullptr;)
+        n += std::string(e->d_name).rfind(base, 0) == 0;
+    if (d) closedir(d);
+    return n;
+}
+
+TEST_F(GraphicsDisplay, PngPathNeitherFollowsALinkNorTakesAnythingButAFile)
+{
+    int w, h;
+    std::string other = path + ".other", gone = path + ".gone";
+    {
+        std::ofstream(other) << "not to be overwritten";
+    }
+    // A link to another file: refused, the file untouched.
+    ASSERT_EQ(symlink(other.c_str(), path.c_str()), 0);
+    force("png:" + path);
+    EXPECT_EQ(gr_display_open(&w, &h), grError);
+    EXPECT_EQ(slurp(other), "not to be overwritten");
+    EXPECT_FALSE(gr_png_write(path.c_str(), std::vector<unsigned char>(16, 0).data(), 4, 4));
+    EXPECT_EQ(slurp(other), "not to be overwritten");
+    // A link to nothing: refused, nothing made where it points.
+    unlink(path.c_str());
+    ASSERT_EQ(symlink(gone.c_str(), path.c_str()), 0);
+    EXPECT_EQ(gr_display_open(&w, &h), grError);
+    struct stat st;
+    EXPECT_NE(lstat(gone.c_str(), &st), 0);
+    unlink(path.c_str());
+    // A directory: refused.
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    EXPECT_EQ(gr_display_open(&w, &h), grError);
+    rmdir(path.c_str());
+    // A regular file is replaced by the picture, keeping its mode; nothing left beside.
+    {
+        std::ofstream(path) << "an old picture";
+    }
+    chmod(path.c_str(), 0640);
+    ASSERT_EQ(gr_display_open(&w, &h), GR_PNG);
+    std::vector<unsigned char> frame((size_t)w * h, 0);
+    frame[(size_t)10 * w + 10] = 1;
+    gr_display_frame(frame.data(), w, h);
+    EXPECT_EQ(gr_display_close(), 0);
+    int fw, fh;
+    auto got = read_png(&fw, &fh);
+    ASSERT_EQ(got.size(), frame.size());
+    EXPECT_EQ(got, frame);
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(leftovers(path), 0);
+    unlink(other.c_str());
+}
+
+// A disk that fills up while the graph is shown: the file keeps the whole picture it
+// had, nothing is left beside it, and leaving graphics says the picture was not kept.
+TEST_F(GraphicsDisplay, APngWriteThatFailsLeavesTheFileWholeAndIsReported)
+{
+    force("png:" + path);
+    int w, h;
+    ASSERT_EQ(gr_display_open(&w, &h), GR_PNG);
+    std::vector<unsigned char> frame((size_t)w * h, 0);
+    gr_display_frame(frame.data(), w, h);
+    console->flush();                      // the blank picture, written whole
+    std::string blank = slurp(path);
+    ASSERT_FALSE(blank.empty());
+    unsigned x = 7;                        // a picture too large for what is left
+    for (auto &v : frame) {
+        x = x * 1103515245u + 12345u;
+        v = (x >> 16) & 1;
+    }
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit tight = { 4096, old.rlim_max };
+    signal(SIGXFSZ, SIG_IGN);              // a write past the limit fails with EFBIG
+    setrlimit(RLIMIT_FSIZE, &tight);
+    console->flush();
+    int rc = gr_display_close();           // writes the finished graph once more
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(rc, grIOerror);
+    EXPECT_EQ(slurp(path), blank);
+    EXPECT_EQ(leftovers(path), 0);
 }
 
 }   // namespace

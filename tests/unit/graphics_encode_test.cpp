@@ -132,37 +132,61 @@ std::string unbase64(const std::string &t)
     return out;
 }
 
-TEST(GraphicsKitty, RawPixelsInChunksOf4096WithNoAnswer)
+// The pixels of a PNG held in memory, as 0 and 1; empty when it is no PNG of w x h.
+std::vector<unsigned char> png_pixels(const std::string &data, int w, int h)
 {
-    struct SizeCase { int w, h; size_t chunks, last_len; };
-    // 64 x 48: 9216 bytes of RGB, 12288 of base64, three full chunks; 33 x 33: 3267
-    // bytes, 4356 characters, a full chunk and 260; 4 x 3: one small chunk.
-    const SizeCase cases[] = { { 64, 48, 3, 4096 }, { 33, 33, 2, 260 }, { 4, 3, 1, 48 } };
+    png_image img = {};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, data.data(), data.size())) return {};
+    if ((int)img.width != w || (int)img.height != h) return {};
+    img.format = PNG_FORMAT_GRAY;
+    std::vector<unsigned char> g(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, g.data(), 0, nullptr)) return {};
+    for (auto &v : g) v = v ? 1 : 0;
+    return g;
+}
+
+// A frame that compresses badly: every pixel from a simple generator, so the PNG
+// needs several chunks.
+std::vector<unsigned char> noise(int w, int h)
+{
+    std::vector<unsigned char> f((size_t)w * h);
+    unsigned x = 12345;
+    for (auto &v : f) {
+        x = x * 1103515245u + 12345u;
+        v = (x >> 16) & 1;
+    }
+    return f;
+}
+
+TEST(GraphicsKitty, APngInChunksOf4096WithNoAnswer)
+{
+    struct SizeCase { int w, h; bool noisy; size_t min_chunks; };
+    const SizeCase cases[] = { { 300, 200, true, 2 }, { 64, 48, false, 1 }, { 4, 3, false, 1 } };
     for (const SizeCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-        auto pix = as01(test_frame(c.w, c.h));
+        auto pix = c.noisy ? noise(c.w, c.h) : as01(test_frame(c.w, c.h));
         std::string out;
         GrOut o = { to_string, &out, false };
-        gr_kitty_encode(pix.data(), c.w, c.h, 77, &o);
+        ASSERT_TRUE(gr_kitty_encode(pix.data(), c.w, c.h, 77, &o));
         auto chunks = split_apc(out);
-        ASSERT_EQ(chunks.size(), c.chunks);
-        std::string first = "a=T,f=24,s=" + std::to_string(c.w) + ",v=" + std::to_string(c.h)
-                          + ",i=77,C=1,q=2,m=" + (c.chunks > 1 ? "1" : "0");
+        ASSERT_GE(chunks.size(), c.min_chunks);
+        std::string first = std::string("a=T,f=100,i=77,C=1,q=2,m=") + (chunks.size() > 1 ? "1" : "0");
         EXPECT_EQ(chunks[0].keys, first);
         std::string text;
         for (size_t i = 0; i < chunks.size(); i++) {
             if (i > 0) {
                 EXPECT_EQ(chunks[i].keys, i + 1 < chunks.size() ? "m=1,q=2" : "m=0,q=2");
             }
-            EXPECT_EQ(chunks[i].data.size(), i + 1 < chunks.size() ? 4096u : c.last_len);
+            if (i + 1 < chunks.size()) {
+                EXPECT_EQ(chunks[i].data.size(), 4096u);
+            } else {
+                EXPECT_GT(chunks[i].data.size(), 0u);
+                EXPECT_LE(chunks[i].data.size(), 4096u);
+            }
             text += chunks[i].data;
         }
-        std::string rgb = unbase64(text);
-        ASSERT_EQ(rgb.size(), (size_t)c.w * c.h * 3);
-        int wrong = 0;
-        for (int i = 0; i < c.w * c.h * 3; i++)
-            wrong += (unsigned char)rgb[i] != (pix[i / 3] ? 255 : 0);
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(png_pixels(unbase64(text), c.w, c.h), pix);
     }
 
     std::string del;
@@ -184,12 +208,11 @@ TEST(GraphicsTmux, EverySequenceWrappedWithItsEscapesDoubled)
 
     // A kitty picture through tmux: each chunk its own passthrough, so none grows
     // past what tmux takes in one.
-    std::vector<unsigned char> pix(64 * 48, 1);
+    std::vector<unsigned char> pix = noise(300, 200);
     out.clear();
-    gr_kitty_encode(pix.data(), 64, 48, 5, &o);
+    gr_kitty_encode(pix.data(), 300, 200, 5, &o);
     size_t wraps = 0, at = 0;
     while ((at = out.find("\033Ptmux;", at)) != std::string::npos) { wraps++; at += 7; }
-    EXPECT_EQ(wraps, 3u);
     std::string plain;
     for (size_t i = 0; i < out.size(); i++) {   // undo the wrapping: the plain chunks
         if (out.compare(i, 7, "\033Ptmux;") == 0) { i += 6; continue; }
@@ -199,12 +222,14 @@ TEST(GraphicsTmux, EverySequenceWrappedWithItsEscapesDoubled)
     }
     std::string direct;
     GrOut d = { to_string, &direct, false };
-    gr_kitty_encode(pix.data(), 64, 48, 5, &d);
+    gr_kitty_encode(pix.data(), 300, 200, 5, &d);
     EXPECT_EQ(plain, direct);
+    EXPECT_GT(wraps, 1u);
+    EXPECT_EQ(wraps, split_apc(direct).size());
 
     // Sixel through tmux: one passthrough around the whole picture.
     out.clear();
-    ASSERT_TRUE(gr_sixel_encode(pix.data(), 64, 48, &o));
+    ASSERT_TRUE(gr_sixel_encode(pix.data(), 300, 200, &o));
     EXPECT_EQ(out.substr(0, 9), "\033Ptmux;\033\033");
     EXPECT_EQ(out.substr(out.size() - 5), "\033\033\\\033\\");
 }

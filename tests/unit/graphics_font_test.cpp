@@ -68,8 +68,37 @@ TEST(GraphicsFont, ExtentAtTheLabelsSize)
     // A byte the font has no glyph for takes a blank's room.
     int wb;
     gr_font_extent("A A", 5, &w, &h);
-    gr_font_extent("A\x82" "A", 5, &wb, &h);
+    gr_font_extent("A\xB0" "A", 5, &wb, &h);
     EXPECT_EQ(wb, w);
+}
+
+// A name's letters with marks (code page 437) are drawn as their base letters, stroke
+// for stroke; signs without a letter stay blank.
+TEST(GraphicsFont, LettersWithMarksDrawnAsTheirBaseLetters)
+{
+    const struct { const char *marked, *base; } cases[] = {
+        { "\x8E" "ND\x82", "ANDe" },         // Äné ... as A N D e
+        { "M\x81LLER", "MuLLER" },             // ü as u
+        { "\x90LISE \x99ZT\xA4", "ELISE OZTn" },
+        { "STRA\xE1" "E", "STRAsE" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.base);
+        segs.clear();
+        gr_font_draw(c.marked, 0, 0, 5, record);
+        auto marked = segs;
+        segs.clear();
+        gr_font_draw(c.base, 0, 0, 5, record);
+        EXPECT_FALSE(marked.empty());
+        EXPECT_EQ(marked, segs);
+        int wm, wb, h;
+        gr_font_extent(c.marked, 5, &wm, &h);
+        gr_font_extent(c.base, 5, &wb, &h);
+        EXPECT_EQ(wm, wb);
+    }
+    segs.clear();
+    gr_font_draw("\x9C\xB0", 0, 0, 5, record);   // a pound sign, a shade: nothing drawn
+    EXPECT_TRUE(segs.empty());
 }
 
 TEST(GraphicsFont, DrawsEveryStrokeFromTheBoxCorner)

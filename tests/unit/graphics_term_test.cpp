@@ -107,6 +107,16 @@ TEST(GraphicsTerm, SixelShownFromTheCornerAndTheScreenRepainted)
     ASSERT_NE(pic, std::string::npos);
     EXPECT_EQ(r.out.find("q\"1;1;800;480", pic), r.out.find('q', pic));
     EXPECT_EQ(count(r.out, "\"1;1;800;480"), 1u);
+    // Before it every row, the last one the picture leaves free among them, is blanked
+    // black, so no text (the screen's blue frame) shows under the picture.
+    size_t black = r.out.rfind("\0337\033[0;37;40m", pic);
+    ASSERT_NE(black, std::string::npos);
+    for (int row : { 1, 24, 25 }) {
+        SCOPED_TRACE(row);
+        size_t at = r.out.find("\033[" + std::to_string(row) + ";1H" + std::string(80, ' '), black);
+        EXPECT_LT(at, pic);
+    }
+    EXPECT_LT(r.out.find("\0338", black), pic);   // the attributes as they were
     // Afterwards the screen is cleared and every cell sent again.
     size_t clear = r.out.find("\033[H\033[2J", pic);
     EXPECT_NE(clear, std::string::npos);
@@ -116,11 +126,14 @@ TEST(GraphicsTerm, KittyChunksThenDeletedBeforeTheRepaint)
 {
     PtyRun r = run_on_pty({}, { "\033_Gi=31;OK\033\\\033[?62;52c" }, "", show_graph);
     ASSERT_NE(r.report.find("open=12 800x500;shown;closed;"), std::string::npos) << r.report;
-    size_t first = r.out.find("\033_Ga=T,f=24,s=800,v=500,i=4174,C=1,q=2,m=1;");
+    size_t first = r.out.find("\033_Ga=T,f=100,i=4174,C=1,q=2,m=");
     ASSERT_NE(first, std::string::npos);
-    // 800 x 500 pixels of RGB: 1,200,000 bytes, 1,600,000 characters, 391 chunks.
-    EXPECT_EQ(count(r.out, "\033_Gm=1,q=2;"), 389u);
-    EXPECT_EQ(count(r.out, "\033_Gm=0,q=2;"), 1u);
+    // 800 x 500 pixels with one line across, as a PNG: a few kilobytes, one chunk or
+    // two, where raw RGB took 391.
+    size_t last = r.out.find("\033_Gm=0,q=2;");
+    size_t chunks = count(r.out, "\033_Gm=1,q=2;") + (last == std::string::npos ? 0 : 1) + 1;
+    EXPECT_LE(chunks, 3u);
+    EXPECT_EQ(count(r.out, "\033_Ga=T,"), 1u);
     size_t del = r.out.find("\033_Ga=d,d=I,i=4174,q=2\033\\");
     ASSERT_NE(del, std::string::npos);
     EXPECT_GT(del, first);
@@ -163,6 +176,107 @@ TEST(GraphicsTerm, AWindowMadeTooSmallShowsTheNoticeThenTheGraphAgain)
     size_t notice = r.out.find("GLYMARK needs a terminal", first);   // 40 columns wrap it
     ASSERT_NE(notice, std::string::npos);
     EXPECT_NE(r.out.find("\033P", notice), std::string::npos);   // sent again after it
+}
+
+// The program side: the window grown to `ws` before the graph is entered.
+void open_in_window(struct winsize ws)
+{
+    ioctl(STDIN_FILENO, TIOCSWINSZ, &ws);
+    kbwait(100);                                 // the resize taken in
+    show_graph();
+}
+
+TEST(GraphicsTerm, AVeryLargeWindowGetsTheGraphAtMost4096ASide)
+{
+    struct Case { const char *name; std::string answer; struct winsize ws; const char *open; };
+    const Case cases[] = {
+        { "an 8K kitty window", "\033_Gi=31;OK\033\\\033[?62;52c", { 216, 768, 7680, 4320 },
+          "open=12 4096x2300;shown;closed;" },
+        { "a 5K sixel window", "\033[?2;0;5120;2880S\033[?63;1;2;4;6;9;15;16;22;28c",
+          { 144, 512, 5120, 2880 }, "open=11 4096x2280;shown;closed;" },
+        // A forged geometry is bounded by the window, a forged window by the cap (its
+        // kept text row, 2621 pixels, taken off first).
+        { "a forged sixel answer", "\033[?2;0;100000;100000S\033[?63;1;2;4c",
+          { 25, 80, 65535, 65535 }, "open=11 4096x3920;shown;closed;" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        struct winsize ws = c.ws;
+        PtyRun r = run_on_pty({}, { c.answer }, "", [ws] { open_in_window(ws); });
+        EXPECT_NE(r.report.find(c.open), std::string::npos) << r.report;
+    }
+}
+
+// A terminal that answers late (over a slow link): the program runs on a pseudo-terminal
+// whose other side answers the queries only after `delay_ms`. The program side reports
+// what detection found and how long it took.
+std::string probe_with_late_answer(const std::string &answer, int delay_ms)
+{
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return "no pipe";
+    struct winsize ws = { 25, 80, 800, 500 };
+    int master;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) return "no pty";
+    if (pid == 0) {
+        close(pipefd[0]);
+        setenv("TERM", "xterm", 1);
+        unsetenv("TMUX");
+        unsetenv("DISPLAY");
+        if (!term_start()) _exit(2);
+        auto t0 = std::chrono::steady_clock::now();
+        GrProbe p;
+        gr_probe(&p);
+        long ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - t0).count();
+        term_stop();
+        char buf[128];
+        int n = snprintf(buf, sizeof buf, "da=%d sixel=%d ms=%ld", p.direct.da, p.direct.sixel, ms);
+        if (write(pipefd[1], buf, (size_t)n) < 0) _exit(3);
+        _exit(0);
+    }
+    close(pipefd[1]);
+    std::string out, report;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool answered = false;
+    std::chrono::steady_clock::time_point asked;
+    bool pipe_open = true;
+    while (pipe_open && std::chrono::steady_clock::now() < end) {
+        struct pollfd fds[2] = { { master, POLLIN, 0 }, { pipefd[0], POLLIN, 0 } };
+        if (poll(fds, 2, 20) < 0) break;
+        char buf[4096];
+        if (fds[0].revents & POLLIN) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) out.append(buf, (size_t)n);
+        }
+        if (fds[1].revents & (POLLIN | POLLHUP)) {
+            ssize_t n = read(pipefd[0], buf, sizeof buf);
+            if (n > 0) report.append(buf, (size_t)n);
+            else pipe_open = false;
+        }
+        if (asked == std::chrono::steady_clock::time_point{} && out.find("\033[c") != std::string::npos)
+            asked = std::chrono::steady_clock::now();
+        if (!answered && asked != std::chrono::steady_clock::time_point{}
+            && std::chrono::steady_clock::now() - asked >= std::chrono::milliseconds(delay_ms)) {
+            answered = true;
+            if (write(master, answer.data(), answer.size()) < 0) break;
+        }
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(master);
+    close(pipefd[0]);
+    return report;
+}
+
+TEST(GraphicsTerm, AnAnswerAfterHalfASecondStillCounts)
+{
+    std::string r = probe_with_late_answer(XTERM_VT340, 600);
+    EXPECT_NE(r.find("da=1 sixel=1"), std::string::npos) << r;
+    // The wait ended with the answer, not at its limit.
+    size_t at = r.find("ms=");
+    ASSERT_NE(at, std::string::npos) << r;
+    EXPECT_LT(atol(r.c_str() + at + 3), gr_answer_ms) << r;
 }
 
 TEST(GraphicsTerm, NoAdapterWithoutAnswers)

@@ -13,6 +13,8 @@
 
 #include "platform/term/term.h"
 #include "platform/graphics/adapt.h"
+#include "platform/graphics/display.h"
+#include "pty_run.h"
 
 namespace {
 
@@ -79,6 +81,32 @@ TEST(GraphicsX11, AServerThatGoesAwayEndsTheWaitAsEscape)
     EXPECT_EQ(gr_x11_fd(), -1);
     EXPECT_FALSE(gr_x11_screen(&w, &h)); // and a later plot finds no server
     unsetenv("DISPLAY");
+}
+
+// The program side: the graph entered on what detection chooses, then left.
+void open_and_close()
+{
+    int w = 0, h = 0;
+    int rc = gr_display_open(&w, &h);
+    pty_report("open=%d %dx%d;", rc, w, h);
+    if (rc > 0) gr_display_close();
+}
+
+// xterm -ti vt340 with its default font: a sixel area of 480 x 325, too small for the
+// graph. With a display there the graph goes to a window; without one it is refused.
+TEST(GraphicsX11, ASixelTerminalTooSmallGivesWayToTheWindow)
+{
+    const std::string small_vt340 = "\033[?2;0;480;325S\033[?63;1;2;4;6;9;15;16;22;28c";
+    pid_t xvfb;
+    int display = start_xvfb(&xvfb);
+    if (display < 0) GTEST_SKIP() << "Xvfb cannot start here";
+    std::string d = ":" + std::to_string(display);
+    PtyRun with = run_on_pty({ { "DISPLAY", d.c_str() } }, { small_vt340 }, "", open_and_close);
+    PtyRun without = run_on_pty({}, { small_vt340 }, "", open_and_close);
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    EXPECT_NE(with.report.find("open=13 640x480;"), std::string::npos) << with.report;
+    EXPECT_NE(without.report.find("open=-9 "), std::string::npos) << without.report;
 }
 
 }   // namespace

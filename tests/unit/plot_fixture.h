@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics_record.h"
 #include "headless.h"
 #include "platform/graphics/graphics.h"
 #include "present/plot.h"

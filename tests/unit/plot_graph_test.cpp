@@ -347,6 +347,36 @@ TEST_F(PlotTest, FailureBoxesAndTheSizeTest)
     }
 }
 
+// The graph was shown, but its picture could not be kept (a PNG file on a full disk):
+// once the text screen is back, a red box says so; then the scale form comes again.
+TEST_F(PlotTest, APictureNotKeptIsToldAfterTheGraph)
+{
+    set_table(days({ "120 ", "130 " }));
+    graphics_test_show_fails(true);
+    std::string row1, row2, scale_before, scale_after;
+    unsigned char attr = 0;
+    keep_dates();
+    hl_on_wait([&] { scale_before = hl_window_text(); });
+    keep_scale();
+    hl_key(HK_ENTER);                          // the key on the graph
+    hl_on_wait([&] {
+        attr = hl_attr(9, 16);
+        row1 = hl_window_row(1);
+        row2 = hl_window_row(2);
+    });
+    hl_key(HK_ENTER);                          // the key on the box
+    hl_on_wait([&] { scale_after = hl_window_text(); });
+    leave_plot();
+    plot_data();
+    EXPECT_EQ(poly_points().size(), 2u);       // the graph itself was drawn
+    EXPECT_EQ(attr, 0x4F);
+    EXPECT_NE(row1.find("Error - Unable to write the"), std::string::npos) << row1;
+    EXPECT_NE(row2.find("graph to its file"), std::string::npos) << row2;
+    EXPECT_EQ(hl_bells(), 1);
+    EXPECT_EQ(scale_after, scale_before);
+    EXPECT_EQ(hl_auto_escapes(), 0);
+}
+
 TEST_F(PlotTest, AfterAFailureTheNextAttemptDetectsAgain)
 {
     graphics_test(true, 640, 480, grNotDetected);

@@ -1,6 +1,7 @@
-// adapt.h - the display adapters' own pieces, behind gr_display_open: what the
-// detection asks the terminal and makes of its answers, the size rule, the encoders of
-// each adapter and where their bytes go. The tests use them one by one.
+// adapt.h - the display adapters behind gr_display_open: what detection asks the
+// terminal and makes of its answers, each adapter as one table (GrAdapterOps) and the
+// one place that chooses among them (gr_choose), the size rule, the encoders and where
+// their bytes go. The tests use them one by one.
 #pragma once
 #include <cstddef>
 
@@ -61,33 +62,90 @@ struct GrProbe {
     GrAnswers passed;          // in tmux: answers that passed through from outside
     int rows, cols;            // the terminal's window in cells (0: unknown)
     int xpix, ypix;            // ... and in pixels (0: unknown)
-    bool x11;                  // a display could be opened
+    bool x_asked;              // the display was asked (only once an adapter needs it)
+    bool x11;                  // ... and could be opened
     int x_w, x_h;              // its screen's size
 };
 
-// How long detection waits for the terminal's answers: 200 ms (a test on a busy machine
-// may widen it; answers that come end the wait at once).
+// How long detection waits for the terminal's answers. Every terminal answers Primary
+// Device Attributes, which closes the round, so the wait ends as soon as that answer is
+// in; the limit only matters where nothing answers. A terminal over a slow link
+// answers late, so it is generous: 1.5 s.
 extern int gr_answer_ms;
 
-// Asks the terminal (when there is one) and, where the terminal cannot show the graph,
-// the display. Answers never reach the keys.
+// Asks the terminal (when there is one). Answers never reach the keys. The display is
+// not asked here: gr_probe_display does that when an adapter needs it.
 void gr_probe(GrProbe *p);
+// Asks the display for its screen, once per probe; false without one.
+bool gr_probe_display(GrProbe *p);
+// Lets the display go when the adapter chosen (`keep`, may be null) does not use it.
+void gr_probe_release(GrProbe *p, const struct GrAdapterOps *keep);
 
-// The adapter to use: the forced one (where it can work at all), else the first of
-// sixel, kitty, the two through tmux, x11 that works; GR_NONE when none does.
-// *via_tmux: its sequences go through tmux's passthrough.
-GrAdapter gr_choose(const GrProbe *p, GrAdapter forced, bool is_forced, bool *via_tmux);
+// ---- The adapters, one table each ----
 
-// The pixel area the chosen adapter can show the graph in; *keep_h: the pixels at its
-// foot the picture must leave free (a sixel picture's text row for the cursor), else 0.
-void gr_area(const GrProbe *p, GrAdapter a, bool via_tmux, int *w, int *h, int *keep_h);
+// The pixel area an adapter can show the graph in, and the pixels at its foot the
+// picture must leave free (a sixel picture's text row for the cursor), else 0.
+struct GrArea { int w, h, keep_h; };
+
+struct ConEvent;
+
+// One display adapter: how detection finds it and what area it offers, how it enters
+// graphics, shows a frame, hides it for a while and leaves. Each adapter of ours is one
+// such table (sixel.cpp, kitty.cpp, x11.cpp, png.cpp); gr_choose picks one of them.
+struct GrAdapterOps {
+    int driver = 0;               // the driver number initgraph reports for it (> 0)
+    const char *name = nullptr;   // its GLYMARK_GRAPHICS name
+    bool takes_arg = false;       // named with ":ARG" after it (png:PATH), which open gets
+    bool detected = false;        // tried by detection (else only when forced by name)
+    bool via_tmux = false;        // its sequences go through tmux's passthrough
+    bool on_terminal = false;     // it draws over the text screen: sent again after a
+                                  // resize, taken off while the window is too small
+    bool fixed_mode = false;      // its area is its one mode, used as it is (not fitted)
+    bool keeps_picture = false;   // the picture outlives the graph (a file): shown once
+                                  // more as it is when graphics is left
+    // Whether it can show the graph with what detection found (`forced`: asked for by
+    // name, so the terminal's answers need not offer it), and the area it offers.
+    bool (*probe)(GrProbe *p, bool forced, GrArea *area) = nullptr;
+    // Enters graphics for a picture of w x h; `arg` is what followed the name and a
+    // colon in GLYMARK_GRAPHICS (png:PATH), else "". 0, or a negative failure code.
+    int (*open)(const char *arg, int w, int h) = nullptr;
+    // Puts the picture (w x h, 0 and 1) on the screen; `anew`: the screen was resized
+    // or the picture was taken off. False when it could not be shown (a file not written).
+    bool (*show)(const unsigned char *pix01, int w, int h, bool anew) = nullptr;
+    void (*hide)(void) = nullptr;            // takes the picture off for now; may be null
+    void (*close)(void) = nullptr;           // leaves graphics
+    // Its own input (the window's keys), or null: the descriptor to wait on and the
+    // event it has for the console.
+    int (*input_fd)(void) = nullptr;
+    bool (*event)(ConEvent *ev) = nullptr;
+    const struct GrDrawOps *draw = nullptr;  // drawing in front of the pixels', or null
+};
+
+extern const GrAdapterOps gr_sixel, gr_kitty, gr_sixel_tmux, gr_kitty_tmux, gr_x11, gr_png;
+// Every adapter, in detection order.
+extern const GrAdapterOps *const GR_ADAPTERS[6];
+
+// The adapter to use: the one GLYMARK_GRAPHICS names (`forced`, `want`: sixel and
+// kitty go through tmux where it passes them and does not show them itself), else the
+// first of sixel, kitty, the two through tmux, x11 that can show the graph here. An
+// adapter whose area is below 640 x 348 gives way to the next one. Null when none
+// can: *why is then -9 when one could show a graph but too small, else grNotDetected.
+const GrAdapterOps *gr_choose(GrProbe *p, bool forced, GrAdapter want, GrArea *area,
+                              int *why);
 
 // ---- The size rule ----
 
+// The largest mode drawn: a larger area gets the graph at this size or less, shown as it
+// is; the pixel buffers never grow from what a terminal answers.
+constexpr int GR_MODE_MAX = 4096;
+
 // From the pixel area an adapter can show and the part of it kept free at the foot: the
-// mode (the area less that part, but never below 640 x 480) and the size the graph is
-// shown at (the mode, scaled down evenly to fit). Returns 0, or -9 when the area itself
-// is below 640 x 348: the adapter cannot show the graph at all.
+// mode and the size the graph is shown at. The mode is the area less that part, scaled
+// down evenly to at most 4096 on a side, its height cut to a multiple of 20 (the plot's
+// axis stands at 19 * (H / 20) and its date labels at 0.95 * H: only then do they keep
+// apart), but never below 640 x 480; the shown size is the mode, scaled down evenly to
+// fit the area. Returns 0, or -9 when the area itself is below 640 x 348: the adapter
+// cannot show the graph at all.
 int gr_fit(int area_w, int area_h, int keep_h, int *mode_w, int *mode_h, int *shown_w,
            int *shown_h);
 
@@ -109,21 +167,44 @@ void gr_seq_put(GrOut *o, const char *s, size_t n);   // its bytes
 void gr_seq_end(GrOut *o);                            // it ends
 void gr_plain(GrOut *o, const char *s, size_t n);     // bytes for the terminal itself
 
+// ---- On the terminal (sixel, kitty) ----
+
+// Whether the terminal can show the picture as sixel (`sixel`) or kitty, directly or
+// through tmux (`via_tmux`), and the area it offers: the sixel geometry where answered,
+// bounded by the window's pixels; 640 x 480 where nothing says otherwise. A sixel
+// picture keeps its last text row free (the cursor stands below the picture).
+bool gr_term_probe(const GrProbe *p, bool forced, bool sixel, bool via_tmux, GrArea *area);
+// The terminal's bytes, gathered into large writes; wrapped for tmux when via_tmux.
+GrOut gr_term_out(bool via_tmux);
+void gr_term_flush(void);
+// The whole screen blanked black (text rows the picture leaves uncovered, the kept row
+// among them, show nothing of the text screen), the cursor hidden and homed: the
+// picture's top left corner is the screen's.
+void gr_term_blank(GrOut *o);
+
 // ---- The encoders ----
 
 // Sixel: a 0/1 picture of w x h through libsixel, two colours (black, white), PAL8.
 // Returns false when libsixel fails.
 bool gr_sixel_encode(const unsigned char *pix01, int w, int h, GrOut *o);
 
-// Kitty: the picture as raw RGB pixels, base64 in chunks of 4096, id `id`, q=2 so the
-// terminal answers nothing, C=1 so the cursor stays (the screen never scrolls).
+// Kitty: the picture as a PNG (f=100; a two-colour picture compresses to about the
+// sixel frame's size, where raw RGB would be 74 times it), base64 in chunks of 4096,
+// id `id`, q=2 so the terminal answers nothing, C=1 so the cursor stays (the screen
+// never scrolls). False when the PNG cannot be made (no memory).
 constexpr int GR_KITTY_CHUNK = 4096;
 constexpr int GR_KITTY_ID = 4174;
-void gr_kitty_encode(const unsigned char *pix01, int w, int h, int id, GrOut *o);
+bool gr_kitty_encode(const unsigned char *pix01, int w, int h, int id, GrOut *o);
 void gr_kitty_delete(int id, GrOut *o);               // a=d: the image and its data
 
-// PNG: the frame (0 background, else ink) as an 8-bit palette PNG, black and white.
-// Returns false when the file cannot be written.
+// PNG: the frame (0 background, else ink) as an 8-bit palette PNG, black and white,
+// handed to `put` in pieces (false from it ends the write). False on any failure.
+bool gr_png_encode(const unsigned char *pix, int w, int h,
+                   bool (*put)(void *ctx, const unsigned char *data, size_t n), void *ctx);
+// Whether png:PATH may be written: not a symbolic link, a regular file or none yet.
+bool gr_png_path_ok(const char *path);
+// The PNG written to a new file beside `path` and renamed into place, so the file is
+// whole or as it was; a symbolic link is not followed. False when it cannot be written.
 bool gr_png_write(const char *path, const unsigned char *pix, int w, int h);
 
 // ---- X11 ----

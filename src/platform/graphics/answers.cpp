@@ -16,19 +16,24 @@ GrAdapter gr_forced(const char *env, bool *forced, char *path, size_t cap)
     *forced = false;
     if (cap) path[0] = 0;
     if (!env) return GR_NONE;
-    static const struct { const char *name; GrAdapter a; } names[] = {
-        { "sixel", GR_SIXEL }, { "kitty", GR_KITTY }, { "x11", GR_X11 }, { "none", GR_NONE },
-    };
-    for (const auto &n : names)
-        if (strcmp(env, n.name) == 0) {
-            *forced = true;
-            return n.a;
-        }
-    // png:PATH; an empty or over-long path is no choice at all.
-    if (strncmp(env, "png:", 4) == 0 && env[4] && strlen(env + 4) < cap) {
-        strcpy(path, env + 4);
+    if (strcmp(env, "none") == 0) {
         *forced = true;
-        return GR_PNG;
+        return GR_NONE;
+    }
+    for (const GrAdapterOps *a : GR_ADAPTERS) {
+        size_t n = strlen(a->name);
+        if (strncmp(env, a->name, n) != 0) continue;
+        if (!a->takes_arg && env[n] == 0) {
+            *forced = true;
+            return (GrAdapter)a->driver;
+        }
+        // NAME:ARG; an empty or over-long argument is no choice at all.
+        const char *arg = env + n + 1;
+        if (a->takes_arg && env[n] == ':' && *arg && strlen(arg) < cap) {
+            strcpy(path, arg);
+            *forced = true;
+            return (GrAdapter)a->driver;
+        }
     }
     return GR_NONE;
 }
@@ -36,13 +41,20 @@ GrAdapter gr_forced(const char *env, bool *forced, char *path, size_t cap)
 namespace {
 
 // Length of a string sequence (ESC _, ESC P, ESC ]) at b up to and with its ST
-// (ESC \ or BEL), or n when it does not end in the buffer.
-int string_len(const char *b, int n)
+// (ESC \ or BEL); *ended false when it has none: it then runs to the next ESC that
+// starts something else, or to the end of the buffer.
+int string_len(const char *b, int n, bool *ended)
 {
+    *ended = true;
     for (int i = 2; i < n; i++) {
         if (b[i] == '\a') return i + 1;
-        if (b[i] == '\033' && i + 1 < n && b[i + 1] == '\\') return i + 2;
+        if (b[i] == '\033') {
+            if (i + 1 < n && b[i + 1] == '\\') return i + 2;
+            *ended = false;
+            return i;
+        }
     }
+    *ended = false;
     return n;
 }
 
@@ -120,9 +132,11 @@ void gr_parse_answers(const char *buf, int n, GrAnswers *round0, GrAnswers *roun
             }
             i += c.len > 0 ? c.len : 1;
         } else if (b[1] == '_' || b[1] == 'P' || b[1] == ']') {
-            int len = string_len(b, left);
-            // Kitty: "ESC _ G i=31 ; OK ESC \" (an error names itself instead of OK).
-            if (b[1] == '_' && a && len > 3 && b[2] == 'G') {
+            bool ended;
+            int len = string_len(b, left, &ended);
+            // Kitty: "ESC _ G i=31 ; OK ESC \" (an error names itself instead of OK);
+            // an answer without its end is no answer.
+            if (b[1] == '_' && a && ended && len > 3 && b[2] == 'G') {
                 const char *semi = (const char *)memchr(b, ';', (size_t)len);
                 if (semi && semi + 2 < b + len && semi[1] == 'O' && semi[2] == 'K'
                     && memmem(b, (size_t)(semi - b), "i=31", 4))

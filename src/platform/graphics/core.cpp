@@ -1,5 +1,5 @@
-// core.cpp - the drawing core of the graphics library: the pixel buffer, the
-// operations the plot uses, and the recording test adapter.
+// core.cpp - the drawing core of the graphics library: the pixel buffer and the
+// operations the plot uses, each passed to the drawing table in force (display.h).
 //
 // Lines are drawn exactly between the given pixel coordinates, both end points set,
 // and clipped to the buffer pixel by pixel, so a clipped line keeps the pixels it
@@ -15,41 +15,14 @@ namespace {
 // that does not fit in memory would.
 constexpr int GR_MAX_W = 4096;
 constexpr int GR_MAX_H = 4096;
-// The test adapter's driver number: above 4, like every adapter of ours.
-constexpr int GR_TEST_DRIVER = 20;
 
 unsigned char gr_pix[GR_MAX_W * GR_MAX_H];   // one byte a pixel: 0 background, 1 ink
 int gr_w, gr_h;                              // size of the mode last entered
 bool gr_on;                                  // between a successful initgraph and closegraph
-bool gr_shown;                               // the real display holds the frame
+bool gr_shown;                               // the display holds the frame
+int gr_result;                               // what graphresult reports
 int cp_x, cp_y;                              // current position (moveto)
 int text_size = 1, text_horiz, text_vert = 2; // settextstyle, settextjustify
-
-// Test adapter: its size or failure, and what it recorded since the last initgraph.
-bool test_on;
-int test_w = 640, test_h = 480, test_fail;
-constexpr int MAX_OPS = 2048;
-constexpr int MAX_PTS = 8192;                // x, y pairs
-GrOp ops[MAX_OPS];
-int nops;
-int pts[MAX_PTS * 2];
-int npts;
-
-void record(GrOp::Kind kind, int a, int b, int c, int d, const char *text = nullptr)
-{
-    if (!test_on || nops >= MAX_OPS) return;
-    GrOp &o = ops[nops++];
-    o.kind = kind;
-    o.a = a;
-    o.b = b;
-    o.c = c;
-    o.d = d;
-    o.text[0] = 0;
-    if (text) {
-        strncpy(o.text, text, sizeof o.text - 1);
-        o.text[sizeof o.text - 1] = 0;
-    }
-}
 
 inline void put_pixel(long long x, long long y)
 {
@@ -96,27 +69,75 @@ void font_segment(int x1, int y1, int x2, int y2)
     draw_line(x1, y1, x2, y2);
 }
 
+// The pixels' own operations: what gr_pixel_draw holds.
+void px_entered(int, int, int, int) {}
+void px_left(void) {}
+
+void px_line(int x1, int y1, int x2, int y2)
+{
+    if (gr_on)
+        draw_line(x1, y1, x2, y2);
+}
+
+void px_drawpoly(int n, const int *points)
+{
+    if (!gr_on)
+        return;
+    if (n == 1)
+        draw_line(points[0], points[1], points[0], points[1]);
+    for (int i = 1; i < n; i++)
+        draw_line(points[2 * i - 2], points[2 * i - 1], points[2 * i], points[2 * i + 1]);
+}
+
+// The direction is taken but every text is drawn horizontally: the plot writes no
+// other kind.
+void px_settextstyle(int, int, int size) { text_size = size; }
+
+void px_settextjustify(int horiz, int vert)
+{
+    text_horiz = horiz;
+    text_vert = vert;
+}
+
+void px_moveto(int x, int y)
+{
+    cp_x = x;
+    cp_y = y;
+}
+
+// Draws text at the current position: horizontally 0 from it, 1 centred on it, 2
+// ending at it; vertically 0 standing on it, 1 centred on it, 2 hanging from it.
+void px_outtext(const char *text)
+{
+    if (!gr_on)
+        return;
+    int w = 0, h = 0;
+    gr_font_extent(text, text_size, &w, &h);
+    int x = text_horiz == 1 ? cp_x - w / 2 : text_horiz == 2 ? cp_x - w : cp_x;
+    int y = text_vert == 1 ? cp_y - h / 2 : text_vert == 0 ? cp_y - h : cp_y;
+    gr_font_draw(text, x, y, text_size, font_segment);
+}
+
 } // namespace
+
+const GrDrawOps gr_pixel_draw = { px_entered, px_left, px_line, px_drawpoly,
+                                  px_settextstyle, px_settextjustify, px_moveto, px_outtext };
 
 // Every driver is part of the program: nothing to load.
 int registerfarbgidriver(int) { return 0; }
 int registerfarbgifont(int) { return 0; }
 
-// Enters graphics: *driver 0 detects (the test adapter while it is on, else the first
-// display that works); a positive driver opens the display again, as after an earlier
-// success; a negative one is refused. Leaves gr_w, gr_h set and the buffer cleared.
+// Enters graphics: *driver 0 detects (the first display that works, or the adapter put
+// in place); a positive driver opens the display again, as after an earlier success; a
+// negative one is refused. Leaves gr_w, gr_h set and the buffer cleared.
 void initgraph(int *driver, int *mode, const char *)
 {
     if (gr_on)
         closegraph();
-    nops = npts = 0;
+    gr_result = 0;
     int w = 0, h = 0, got;
-    if (*driver < 0)
+    if (*driver < 0) {
         got = grError;
-    else if (test_on) {
-        got = test_fail != 0 ? test_fail : GR_TEST_DRIVER;
-        w = test_w;
-        h = test_h;
     } else {
         // Detection runs on every call, also with the driver an earlier success left:
         // it finds that adapter again unless the terminal changed (resized, or left
@@ -144,10 +165,9 @@ void initgraph(int *driver, int *mode, const char *)
         text_size = 1;
         text_horiz = 0;
         text_vert = 2;
-        if (gr_shown)
-            gr_display_frame(gr_pix, w, h);
+        gr_display_frame(gr_pix, w, h);
     }
-    record(GrOp::INIT, got, *mode, got > 0 ? w : 0, got > 0 ? h : 0);
+    gr_draw_ops()->entered(got, *mode, got > 0 ? w : 0, got > 0 ? h : 0);
 }
 
 int getmaxx(void) { return gr_w - 1; }
@@ -156,89 +176,31 @@ int getmaxy(void) { return gr_h - 1; }
 // Leaves graphics; the buffer keeps the last graph. Safe after a failed initgraph.
 void closegraph(void)
 {
-    record(GrOp::CLOSE, 0, 0, 0, 0);
-    if (gr_shown)
-        gr_display_close();
+    gr_draw_ops()->left();
+    if (gr_shown) {
+        int r = gr_display_close();
+        if (r < 0) gr_result = r;
+    }
     gr_shown = false;
     gr_on = false;
 }
 
-void line(int x1, int y1, int x2, int y2)
+int graphresult(void)
 {
-    record(GrOp::LINE, x1, y1, x2, y2);
-    if (gr_on)
-        draw_line(x1, y1, x2, y2);
+    int r = gr_result;
+    gr_result = 0;
+    return r;
 }
 
-void drawpoly(int n, const int *points)
-{
-    if (test_on && n > 0 && npts + n <= MAX_PTS) {
-        record(GrOp::POLY, npts, n, 0, 0);
-        memcpy(pts + 2 * npts, points, sizeof(int) * 2 * (size_t)n);
-        npts += n;
-    }
-    if (!gr_on)
-        return;
-    if (n == 1)
-        draw_line(points[0], points[1], points[0], points[1]);
-    for (int i = 1; i < n; i++)
-        draw_line(points[2 * i - 2], points[2 * i - 1], points[2 * i], points[2 * i + 1]);
-}
-
-// The direction is recorded but every text is drawn horizontally: the plot writes no
-// other kind.
+void line(int x1, int y1, int x2, int y2) { gr_draw_ops()->line(x1, y1, x2, y2); }
+void drawpoly(int n, const int *points) { gr_draw_ops()->drawpoly(n, points); }
 void settextstyle(int font, int direction, int size)
 {
-    record(GrOp::STYLE, font, direction, size, 0);
-    text_size = size;
+    gr_draw_ops()->settextstyle(font, direction, size);
 }
-
-void settextjustify(int horiz, int vert)
-{
-    record(GrOp::JUSTIFY, horiz, vert, 0, 0);
-    text_horiz = horiz;
-    text_vert = vert;
-}
-
-void moveto(int x, int y)
-{
-    record(GrOp::MOVETO, x, y, 0, 0);
-    cp_x = x;
-    cp_y = y;
-}
-
-// Draws text at the current position: horizontally 0 from it, 1 centred on it, 2
-// ending at it; vertically 0 standing on it, 1 centred on it, 2 hanging from it.
-// The recorded TEXT carries the current position in a, b.
-void outtext(const char *text)
-{
-    record(GrOp::TEXT, cp_x, cp_y, text_horiz, text_vert, text);
-    if (!gr_on)
-        return;
-    int w = 0, h = 0;
-    gr_font_extent(text, text_size, &w, &h);
-    int x = text_horiz == 1 ? cp_x - w / 2 : text_horiz == 2 ? cp_x - w : cp_x;
-    int y = text_vert == 1 ? cp_y - h / 2 : text_vert == 0 ? cp_y - h : cp_y;
-    gr_font_draw(text, x, y, text_size, font_segment);
-}
-
-void graphics_test(bool on, int w, int h, int fail)
-{
-    test_on = on;
-    test_w = w;
-    test_h = h;
-    test_fail = fail;
-    nops = npts = 0;
-}
-
-int graphics_ops(const GrOp **out)
-{
-    if (out)
-        *out = ops;
-    return nops;
-}
-
-const int *graphics_points(void) { return pts; }
+void settextjustify(int horiz, int vert) { gr_draw_ops()->settextjustify(horiz, vert); }
+void moveto(int x, int y) { gr_draw_ops()->moveto(x, y); }
+void outtext(const char *text) { gr_draw_ops()->outtext(text); }
 
 const unsigned char *graphics_pixels(int *w, int *h)
 {

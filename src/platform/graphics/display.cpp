@@ -1,13 +1,12 @@
-// The display side of the graphics library: entering graphics on the chosen adapter,
-// putting the frame on the screen whenever the console flushes, and leaving again.
+// The display side of the graphics library: the adapter chosen (gr_choose, or the one
+// put in place), entering graphics on it, putting the frame on the screen whenever the
+// console flushes, and leaving again. Nothing here knows one adapter from another:
+// each is its table (adapt.h).
 //
 // While graphics is on, the console is wrapped: its flush shows the frame (sent again
-// only when it changed or the window was resized), and for the X11 window its wait
-// also blocks on the X connection, so a key in either place ends it.
-#include <fcntl.h>
+// only when it changed or the window was resized), and for an adapter with input of
+// its own (the X11 window) its wait also blocks there, so a key in either place ends it.
 #include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -20,43 +19,18 @@
 
 namespace {
 
-GrAdapter adapter;                    // GR_NONE while graphics is off
-bool via_tmux;
-char png_path[4096];
+const GrAdapterOps *used;             // put in place of detection (the tests'), or null
+const GrAdapterOps *adapter;          // null while graphics is off
 int mode_w, mode_h, show_w, show_h;
 
 const unsigned char *frame;           // the core's pixel buffer (mode_w x mode_h)
 unsigned char *last;                  // the frame as last shown
 bool shown;                           // `last` holds what is on the screen
+bool show_failed;                     // the last showing failed
 unsigned resizes_seen;
 unsigned char *pix01;                 // the frame at the shown size, as 0 and 1
 const ConsoleOps *inner;              // the console graphics was entered from
 ConsoleOps gfx_ops;
-
-// The terminal's bytes gather here and go out in large writes.
-char out_buf[65536];
-size_t out_len;
-
-void out_flush()
-{
-    term_write(out_buf, out_len);
-    out_len = 0;
-}
-
-void out_write(void *, const char *s, size_t n)
-{
-    while (n > 0) {
-        if (out_len == sizeof out_buf) out_flush();
-        size_t take = sizeof out_buf - out_len;
-        if (take > n) take = n;
-        memcpy(out_buf + out_len, s, take);
-        out_len += take;
-        s += take;
-        n -= take;
-    }
-}
-
-GrOut term_out() { return GrOut{ out_write, nullptr, via_tmux }; }
 
 void free_buffers()
 {
@@ -81,41 +55,24 @@ void show_frame()
 {
     if (!frame || !last) return;
     size_t n = (size_t)mode_w * mode_h;
-    bool resized = adapter != GR_PNG && adapter != GR_X11 && term_resizes() != resizes_seen;
+    bool resized = adapter->on_terminal && term_resizes() != resizes_seen;
     if (shown && !resized && memcmp(last, frame, n) == 0) return;
+    bool anew = resized || !shown;
     memcpy(last, frame, n);
     shown = true;
     resizes_seen = term_resizes();
-    if (adapter == GR_PNG) {
-        gr_png_write(png_path, frame, mode_w, mode_h);
-        return;
-    }
     make_pix01();
-    if (adapter == GR_X11) {
-        gr_x11_show(pix01, show_w, show_h);
-        return;
-    }
-    term_hide_cursor();
-    GrOut o = term_out();
-    if (resized) gr_plain(&o, "\033[2J", 4);
-    gr_plain(&o, "\033[H", 3);           // the picture's top left corner is the screen's
-    if (adapter == GR_SIXEL) gr_sixel_encode(pix01, show_w, show_h, &o);
-    else gr_kitty_encode(pix01, show_w, show_h, GR_KITTY_ID, &o);
-    out_flush();
+    show_failed = !adapter->show(pix01, show_w, show_h, anew);
 }
 
 void gfx_flush()
 {
     // A picture of its own (a file, a window) leaves the text screen showing.
-    if (adapter == GR_PNG || adapter == GR_X11) inner->flush();
+    if (!adapter->on_terminal) inner->flush();
     // A window made too small shows the notice, as the text screen does, while keys
     // are held; the picture comes back (sent anew) once the size is right again.
-    if ((adapter == GR_SIXEL || adapter == GR_KITTY) && term_too_small()) {
-        if (adapter == GR_KITTY && shown) {
-            GrOut o = term_out();
-            gr_kitty_delete(GR_KITTY_ID, &o);
-            out_flush();
-        }
+    if (adapter->on_terminal && term_too_small()) {
+        if (shown && adapter->hide) adapter->hide();
         shown = false;
         inner->flush();
         return;
@@ -123,13 +80,14 @@ void gfx_flush()
     show_frame();
 }
 
-// The X11 window's keys count as the console's: the wait blocks on both.
+// The keys of the adapter's own input (the X11 window) count as the console's: the
+// wait blocks on both.
 bool gfx_poll(ConEvent *ev, int timeout_ms)
 {
-    if (adapter != GR_X11) return inner->poll_event(ev, timeout_ms);
+    if (!adapter->event) return inner->poll_event(ev, timeout_ms);
     uint64_t start = clock_us();
     for (;;) {
-        if (gr_x11_event(ev)) return true;
+        if (adapter->event(ev)) return true;
         int left = timeout_ms;
         if (timeout_ms >= 0) {
             uint64_t spent_ms = (clock_us() - start) / 1000;
@@ -138,7 +96,7 @@ bool gfx_poll(ConEvent *ev, int timeout_ms)
         if (inner->poll_event(ev, left)) return true;
         if (left == 0) return false;
         // The wait ended without a key: look again only if the window has news.
-        struct pollfd fd = { gr_x11_fd(), POLLIN, 0 };
+        struct pollfd fd = { adapter->input_fd(), POLLIN, 0 };
         if (poll(&fd, 1, 0) <= 0) {
             if (timeout_ms < 0) return false;   // the console gave up: so do we
             uint64_t spent_ms = (clock_us() - start) / 1000;
@@ -149,100 +107,87 @@ bool gfx_poll(ConEvent *ev, int timeout_ms)
 
 void gfx_bell() { inner->bell(); }
 
-// A path the graph can be written to: a regular file, made now, so a failure is told
-// at once. Opened without waiting, so a FIFO put there cannot hang the plot.
-bool png_path_ok(const char *path)
-{
-    int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    struct stat st;
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    close(fd);
-    return regular;
-}
-
 }   // namespace
+
+void gr_adapter_use(const GrAdapterOps *a) { used = a; }
+
+const GrDrawOps *gr_draw_ops(void)
+{
+    return used && used->draw ? used->draw : &gr_pixel_draw;
+}
 
 int gr_display_open(int *w, int *h)
 {
-    if (adapter != GR_NONE) gr_display_close();
-    bool forced;
-    GrAdapter want = gr_forced(getenv("GLYMARK_GRAPHICS"), &forced, png_path, sizeof png_path);
-    if (forced && want == GR_NONE) return grNotDetected;
-
-    GrProbe probe;
-    if (forced && (want == GR_PNG || want == GR_X11)) {
-        probe = GrProbe{};               // nothing to ask the terminal
-        if (want == GR_X11) probe.x11 = gr_x11_screen(&probe.x_w, &probe.x_h);
+    if (adapter) gr_display_close();
+    static char arg[4096];
+    arg[0] = 0;
+    GrProbe probe = {};
+    GrArea area = {};
+    const GrAdapterOps *a = used;
+    if (a) {
+        if (!a->probe(&probe, true, &area)) return grNotDetected;
     } else {
-        gr_probe(&probe);
+        bool forced;
+        GrAdapter want = gr_forced(getenv("GLYMARK_GRAPHICS"), &forced, arg, sizeof arg);
+        if (forced && want == GR_NONE) return grNotDetected;
+        // A file or a window of its own needs nothing of the terminal.
+        if (!forced || want == GR_SIXEL || want == GR_KITTY) gr_probe(&probe);
+        int why;
+        a = gr_choose(&probe, forced, want, &area, &why);
+        gr_probe_release(&probe, a);
+        if (!a) return why;
     }
-    GrAdapter a = gr_choose(&probe, want, forced, &via_tmux);
-    if (a == GR_NONE) return grNotDetected;
-    if (a == GR_PNG && !png_path_ok(png_path)) return grError;
 
-    int area_w, area_h, keep_h;
-    gr_area(&probe, a, via_tmux, &area_w, &area_h, &keep_h);
-    if (gr_fit(area_w, area_h, keep_h, &mode_w, &mode_h, &show_w, &show_h) != 0) {
-        if (a != GR_X11) gr_x11_close();      // the display asked in detection
+    if (a->fixed_mode) {
+        mode_w = show_w = area.w;
+        mode_h = show_h = area.h;
+    } else if (gr_fit(area.w, area.h, area.keep_h, &mode_w, &mode_h, &show_w, &show_h) != 0) {
+        if (!used) gr_probe_release(&probe, nullptr);
         return -9;
     }
-    if (a != GR_X11) gr_x11_close();
-    if (a == GR_X11 && !gr_x11_open(show_w, show_h)) return grError;
+    int rc = a->open(arg, show_w, show_h);
+    if (rc < 0) return rc;
 
     size_t n = (size_t)mode_w * mode_h;
     last = (unsigned char *)malloc(n);
     pix01 = (unsigned char *)malloc((size_t)show_w * show_h);
     if (!last || !pix01) {
         free_buffers();
-        gr_x11_close();
+        a->close();
         return grNoLoadMem;
-    }
-    // A file that takes no picture (a full disk, a file of the kernel's) fails here,
-    // where its box can still say so, not silently when the graph is done.
-    if (a == GR_PNG) {
-        memset(last, 0, n);
-        if (!gr_png_write(png_path, last, mode_w, mode_h)) {
-            free_buffers();
-            return grError;
-        }
     }
     adapter = a;
     frame = nullptr;
     shown = false;
+    show_failed = false;
     inner = console;
     gfx_ops = { gfx_flush, gfx_poll, gfx_bell, inner->has_mouse };
     console_use(&gfx_ops);
-    if (a == GR_X11) term_watch_fd(gr_x11_fd());
+    if (a->input_fd) term_watch_fd(a->input_fd());
     *w = mode_w;
     *h = mode_h;
-    return a;
+    return a->driver;
 }
 
 void gr_display_frame(const unsigned char *pix, int w, int h)
 {
-    if (adapter == GR_NONE || w != mode_w || h != mode_h) return;
+    if (!adapter || w != mode_w || h != mode_h) return;
     frame = pix;
     shown = false;
 }
 
-void gr_display_close(void)
+int gr_display_close(void)
 {
-    if (adapter == GR_NONE) return;
-    if (adapter == GR_PNG) show_frame();     // the finished graph, if not written yet
-    if (adapter == GR_KITTY) {
-        GrOut o = term_out();
-        gr_kitty_delete(GR_KITTY_ID, &o);
-        out_flush();
-    }
-    if (adapter == GR_X11) {
-        term_watch_fd(-1);
-        gr_x11_close();
-    }
-    adapter = GR_NONE;
+    if (!adapter) return 0;
+    if (adapter->keeps_picture) show_frame();     // the finished graph, if not shown yet
+    if (adapter->input_fd) term_watch_fd(-1);
+    adapter->close();
+    int rc = show_failed ? grIOerror : 0;
+    adapter = nullptr;
     frame = nullptr;
     free_buffers();
     console_use(inner);
     if (term_active()) term_repaint();
     else console->flush();
+    return rc;
 }

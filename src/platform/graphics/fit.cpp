@@ -8,23 +8,36 @@ int gr_fit(int area_w, int area_h, int keep_h, int *mode_w, int *mode_h, int *sh
     // The part kept free is ours, not the adapter's: a window that can show 640 x 348
     // gets the graph, only smaller.
     if (keep_h > 0 && keep_h < area_h) area_h -= keep_h;
-    int mw = area_w < GR_MODE_MIN_W ? GR_MODE_MIN_W : area_w;
-    int mh = area_h < GR_MODE_MIN_H ? GR_MODE_MIN_H : area_h;
-    int sw = mw, sh = mh;
+    // A larger area gets a mode of at most GR_MODE_MAX a side, of the area's shape, and
+    // shown as it is: the buffers are sized from this, never from the answer itself.
+    long mw = area_w, mh = area_h;
+    if (mw > GR_MODE_MAX || mh > GR_MODE_MAX) {
+        if (mw >= mh) {
+            mh = mh * GR_MODE_MAX / mw;
+            mw = GR_MODE_MAX;
+        } else {
+            mw = mw * GR_MODE_MAX / mh;
+            mh = GR_MODE_MAX;
+        }
+    }
+    mh -= mh % 20;                   // the date labels clear of the axis
+    if (mw < GR_MODE_MIN_W) mw = GR_MODE_MIN_W;
+    if (mh < GR_MODE_MIN_H) mh = GR_MODE_MIN_H;
+    long sw = mw, sh = mh;
     // Scaled evenly, so the graph keeps its shape: by the tighter of the two sides.
     if (mw > area_w || mh > area_h) {
         if ((long)area_w * mh <= (long)area_h * mw) {
             sw = area_w;
-            sh = (int)((long)mh * area_w / mw);
+            sh = mh * area_w / mw;
         } else {
             sh = area_h;
-            sw = (int)((long)mw * area_h / mh);
+            sw = mw * area_h / mh;
         }
     }
-    *mode_w = mw;
-    *mode_h = mh;
-    *shown_w = sw;
-    *shown_h = sh;
+    *mode_w = (int)mw;
+    *mode_h = (int)mh;
+    *shown_w = (int)sw;
+    *shown_h = (int)sh;
     return 0;
 }
 

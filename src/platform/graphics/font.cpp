@@ -74,9 +74,22 @@ void parse_font(void)
     }
 }
 
-// A character outside the font (or a code page byte above 127) takes a blank's room.
+// The letters of code page 437 with a mark (0x80 to 0xA5, and sharp s at 0xE1) as the
+// font's base letters: a name with Ä or é keeps its letters. 0 where there is none.
+const char BASE_437[] = "CueaaaaceeeiiiAAEaAooouuyOU\0\0\0\0\0aiounN";
+
+unsigned char base_letter(unsigned char ch)
+{
+    if (ch >= 0x80 && ch < 0x80 + sizeof BASE_437 - 1) return (unsigned char)BASE_437[ch - 0x80];
+    if (ch == 0xE1) return 's';
+    return 0;
+}
+
+// A character outside the font takes a blank's room; a code page letter with a mark
+// is drawn as its base letter.
 const GrGlyph *glyph_for(unsigned char ch)
 {
+    if (ch >= 0x80 && base_letter(ch)) ch = base_letter(ch);
     const GrGlyph *g = gr_font_glyph(ch);
     return g ? g : gr_font_glyph(' ');
 }

@@ -3,19 +3,20 @@
 //
 // initgraph with driver 0 detects an adapter (GLYMARK_GRAPHICS forces one: sixel,
 // kitty, x11, png:PATH, none), takes a mode of its pixel area but never less than
-// 640 x 480, and clears the buffer. Drawing goes into the buffer; the picture is shown
+// 640 x 480 nor more than 4096 a side, and clears the buffer. Drawing goes into the buffer; the picture is shown
 // before the program next waits for a key (mschar), and a key typed in the terminal or
 // in the graph's own window ends that wait. closegraph leaves graphics and puts the
 // text screen back exactly as the kit's cells hold it.
 //
-// Two implementations of the display stand behind these calls: the real adapters and a
-// test adapter of a given size (or failure) that records every drawing operation.
+// The adapters are tables chosen in one place (display.h); the tests put a recording
+// adapter of their own in place of detection through the same seam.
 #pragma once
 
 // initgraph's failure codes, left in *driver.
 constexpr int grNotDetected = -2;      // no graphics adapter found
 constexpr int grNoLoadMem = -5;        // not enough memory for the driver
 constexpr int grError = -11;           // any other failure
+constexpr int grIOerror = -12;         // the picture could not be written
 // The driver number of a colour graphics adapter (too coarse for the graph); no display
 // adapter of ours is one, but the plot refuses it should one report it.
 constexpr int CGA = 1;
@@ -38,17 +39,6 @@ void settextjustify(int horiz, int vert);         // 1, 1: centred on the positi
 void moveto(int x, int y);
 void outtext(const char *text);
 
-// Test adapter: while on, initgraph detects a w x h adapter, or fails with `fail`
-// when it is negative (reports `fail` as its driver number when it is positive);
-// nothing is shown, and every operation is recorded.
-struct GrOp {
-    enum Kind { INIT, LINE, POLY, STYLE, JUSTIFY, MOVETO, TEXT, CLOSE } kind;
-    int a, b, c, d;                    // LINE x1 y1 x2 y2; MOVETO x y; STYLE, JUSTIFY args;
-                                       // POLY: a = first point's index in gr_points, b = n
-    char text[32];                     // TEXT
-};
-void graphics_test(bool on, int w = 640, int h = 480, int fail = 0);
-int  graphics_ops(const GrOp **ops);   // operations recorded since the last initgraph
-const int *graphics_points(void);      // the points of recorded polylines, x, y pairs
-// The pixel buffer of the last graph (one byte a pixel, 0 background, 1 ink).
-const unsigned char *graphics_pixels(int *w, int *h);
+// The outcome of the last graph: 0, or grIOerror when its picture could not be kept
+// (a PNG file not written, a full disk). Read once after closegraph; reading clears it.
+int graphresult(void);

@@ -1,5 +1,7 @@
-// The kitty graphics protocol: the picture sent as raw RGB pixels, base64 in chunks.
+// The kitty graphics protocol adapter: the picture sent as a PNG (f=100), base64 in
+// chunks, directly or through tmux; deleted again before the text screen comes back.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/graphics/adapt.h"
@@ -30,36 +32,102 @@ void send_chunk(GrOut *o, const char *keys, const char *data, size_t n)
     gr_seq_end(o);
 }
 
+// The PNG gathers here before it is cut into chunks; it grows as pictures need.
+struct Bytes { unsigned char *p; size_t len, cap; };
+
+bool put_bytes(void *ctx, const unsigned char *data, size_t n)
+{
+    Bytes *b = (Bytes *)ctx;
+    if (b->len + n > b->cap) {
+        size_t cap = b->cap ? b->cap : 65536;
+        while (cap < b->len + n) cap *= 2;
+        unsigned char *grown = (unsigned char *)realloc(b->p, cap);
+        if (!grown) return false;
+        b->p = grown;
+        b->cap = cap;
+    }
+    memcpy(b->p + b->len, data, n);
+    b->len += n;
+    return true;
+}
+
+Bytes png;
+
+bool via_tmux;                        // the open adapter goes through tmux
+
+bool probe_direct(GrProbe *p, bool forced, GrArea *a)
+{
+    return gr_term_probe(p, forced, false, false, a);
+}
+
+bool probe_tmux(GrProbe *p, bool forced, GrArea *a)
+{
+    return gr_term_probe(p, forced, false, true, a);
+}
+
+int open_direct(const char *, int, int)
+{
+    via_tmux = false;
+    return 0;
+}
+
+int open_tmux(const char *, int, int)
+{
+    via_tmux = true;
+    return 0;
+}
+
+// The same id every time: a new picture replaces the one shown.
+bool show(const unsigned char *pix01, int w, int h, bool)
+{
+    GrOut o = gr_term_out(via_tmux);
+    gr_term_blank(&o);
+    bool ok = gr_kitty_encode(pix01, w, h, GR_KITTY_ID, &o);
+    gr_term_flush();
+    return ok;
+}
+
+void hide(void)
+{
+    GrOut o = gr_term_out(via_tmux);
+    gr_kitty_delete(GR_KITTY_ID, &o);
+    gr_term_flush();
+}
+
+void close_kitty(void)
+{
+    hide();
+    free(png.p);
+    png = Bytes{};
+}
+
 }   // namespace
 
-void gr_kitty_encode(const unsigned char *pix01, int w, int h, int id, GrOut *o)
+bool gr_kitty_encode(const unsigned char *pix01, int w, int h, int id, GrOut *o)
 {
-    // A chunk holds 4096 characters of base64: 3072 bytes, 1024 pixels of RGB.
-    constexpr int RAW = GR_KITTY_CHUNK / 4 * 3;
-    static unsigned char raw[RAW];
+    png.len = 0;
+    if (!gr_png_encode(pix01, w, h, put_bytes, &png)) return false;
+    // A chunk holds 4096 characters of base64: 3072 bytes of the PNG.
+    constexpr size_t RAW = GR_KITTY_CHUNK / 4 * 3;
     static char text[GR_KITTY_CHUNK];
-    long pixels = (long)w * h, done = 0;
+    size_t done = 0;
     bool first = true;
-    while (first || done < pixels) {
-        int n = 0;
-        while (n < RAW && done < pixels) {
-            unsigned char c = pix01[done++] ? 255 : 0;
-            raw[n++] = c;
-            raw[n++] = c;
-            raw[n++] = c;
-        }
+    while (first || done < png.len) {
+        size_t n = png.len - done < RAW ? png.len - done : RAW;
         int len = 0;
-        for (int i = 0; i < n; i += 3, len += 4)
-            b64_group(raw + i, n - i < 3 ? n - i : 3, text + len);
-        int more = done < pixels ? 1 : 0;
+        for (size_t i = 0; i < n; i += 3, len += 4)
+            b64_group(png.p + done + i, n - i < 3 ? (int)(n - i) : 3, text + len);
+        done += n;
+        int more = done < png.len ? 1 : 0;
         char keys[96];
         if (first)
-            snprintf(keys, sizeof keys, "a=T,f=24,s=%d,v=%d,i=%d,C=1,q=2,m=%d", w, h, id, more);
+            snprintf(keys, sizeof keys, "a=T,f=100,i=%d,C=1,q=2,m=%d", id, more);
         else
             snprintf(keys, sizeof keys, "m=%d,q=2", more);
         send_chunk(o, keys, text, (size_t)len);
         first = false;
     }
+    return true;
 }
 
 void gr_kitty_delete(int id, GrOut *o)
@@ -70,3 +138,14 @@ void gr_kitty_delete(int id, GrOut *o)
     gr_seq_put(o, seq, (size_t)n);
     gr_seq_end(o);
 }
+
+const GrAdapterOps gr_kitty = {
+    .driver = GR_KITTY, .name = "kitty", .detected = true, .via_tmux = false,
+    .on_terminal = true, .probe = probe_direct, .open = open_direct, .show = show,
+    .hide = hide, .close = close_kitty,
+};
+const GrAdapterOps gr_kitty_tmux = {
+    .driver = GR_KITTY, .name = "kitty", .detected = true, .via_tmux = true,
+    .on_terminal = true, .probe = probe_tmux, .open = open_tmux, .show = show,
+    .hide = hide, .close = close_kitty,
+};

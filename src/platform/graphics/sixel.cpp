@@ -1,4 +1,5 @@
-// The sixel encoding of a two-colour picture, through libsixel.
+// The sixel adapter: the picture encoded through libsixel and sent to the terminal,
+// directly or through tmux.
 #include <sixel.h>
 
 #include "platform/graphics/adapt.h"
@@ -11,6 +12,42 @@ int sixel_write(char *data, int size, void *priv)
     gr_seq_put((GrOut *)priv, data, (size_t)size);
     return 0;
 }
+
+bool via_tmux;                        // the open adapter goes through tmux
+
+bool probe_direct(GrProbe *p, bool forced, GrArea *a)
+{
+    return gr_term_probe(p, forced, true, false, a);
+}
+
+bool probe_tmux(GrProbe *p, bool forced, GrArea *a)
+{
+    return gr_term_probe(p, forced, true, true, a);
+}
+
+int open_direct(const char *, int, int)
+{
+    via_tmux = false;
+    return 0;
+}
+
+int open_tmux(const char *, int, int)
+{
+    via_tmux = true;
+    return 0;
+}
+
+// The whole picture every time: a sixel picture replaces what was there.
+bool show(const unsigned char *pix01, int w, int h, bool)
+{
+    GrOut o = gr_term_out(via_tmux);
+    gr_term_blank(&o);
+    bool ok = gr_sixel_encode(pix01, w, h, &o);
+    gr_term_flush();
+    return ok;
+}
+
+void close_sixel(void) {}
 
 }   // namespace
 
@@ -33,3 +70,14 @@ bool gr_sixel_encode(const unsigned char *pix01, int w, int h, GrOut *o)
     sixel_output_unref(output);
     return SIXEL_SUCCEEDED(st);
 }
+
+const GrAdapterOps gr_sixel = {
+    .driver = GR_SIXEL, .name = "sixel", .detected = true, .via_tmux = false,
+    .on_terminal = true, .probe = probe_direct, .open = open_direct, .show = show,
+    .close = close_sixel,
+};
+const GrAdapterOps gr_sixel_tmux = {
+    .driver = GR_SIXEL, .name = "sixel", .detected = true, .via_tmux = true,
+    .on_terminal = true, .probe = probe_tmux, .open = open_tmux, .show = show,
+    .close = close_sixel,
+};

@@ -4,6 +4,7 @@
 // Ours first: X.h defines CursorShape as a macro.
 #include "platform/term/term.h"
 #include "platform/graphics/adapt.h"
+#include "platform/graphics/graphics.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -177,3 +178,31 @@ void gr_x11_close(void)
     XCloseDisplay(dpy);
     dpy = nullptr;
 }
+
+namespace {
+
+// A window of the graph's own size, unless the screen is smaller.
+bool probe(GrProbe *p, bool, GrArea *a)
+{
+    if (!gr_probe_display(p)) return false;
+    *a = { GR_MODE_MIN_W, GR_MODE_MIN_H, 0 };
+    if (p->x_w < a->w) a->w = p->x_w;
+    if (p->x_h < a->h) a->h = p->x_h;
+    return true;
+}
+
+int open_x11(const char *, int w, int h) { return gr_x11_open(w, h) ? 0 : grError; }
+
+bool show(const unsigned char *pix01, int w, int h, bool)
+{
+    gr_x11_show(pix01, w, h);
+    return true;
+}
+
+}   // namespace
+
+const GrAdapterOps gr_x11 = {
+    .driver = GR_X11, .name = "x11", .detected = true, .via_tmux = false,
+    .on_terminal = false, .probe = probe, .open = open_x11, .show = show,
+    .close = gr_x11_close, .input_fd = gr_x11_fd, .event = gr_x11_event,
+};
