@@ -3,10 +3,12 @@
 
 #include "platform/term/term.h"
 #include "platform/printer/printer.h"
+#include "platform/serial/serial.h"
 #include "shell/shell.h"
 
 int main(void)
 {
+    serial_trace_start();                      // GLYMARK_TRACE; refusals go to stderr
     if (!term_start()) {                       // no terminal to draw on
         fprintf(stderr, "glymark: %s\n", term_start_error());
         return 0;
