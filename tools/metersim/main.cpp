@@ -173,9 +173,9 @@ static int run_replay(int fd, int sfd, metersim::Replay &r, FILE *logf)
             for (ssize_t i = 0; i < got; i++) r.receive(buf[i], at);
         }
     }
+    r.transmit(mono_us() + 1000000);       // a command cut short counts as it stands
     for (const std::string &c : r.take_commands()) log_command(logf, c);
-    if (r.state() == metersim::Replay::GATHERING) {
-        r.transmit(UINT64_MAX);                // ends the gathering: say what came
+    if (r.state() == metersim::Replay::DIVERGED) {
         fprintf(logf, "metersim: %s\n", r.divergence().c_str());
         fflush(logf);
         return REPLAY_DIFFERS;

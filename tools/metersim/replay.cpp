@@ -193,7 +193,7 @@ bool Replay::triggers_done(void) const
 {
     for (size_t i = cur; i < ev.size(); i++)
         if (ev[i].kind != TraceEvent::RECEIVED) return false;
-    return true;
+    return cmd_seen.empty();
 }
 
 std::vector<std::string> Replay::take_commands(void)
@@ -203,7 +203,7 @@ std::vector<std::string> Replay::take_commands(void)
     return r;
 }
 
-// The recorded bytes due now are handed out, at the recorded speed only.
+// The recorded bytes up to the next trigger go out now, at the recorded speed only.
 void Replay::flush_received(void)
 {
     while (cur < ev.size() && ev[cur].kind == TraceEvent::RECEIVED) {
@@ -228,127 +228,163 @@ void Replay::consume(uint64_t now_us)
     anchor_rec = ev[cur].us;
     anchor_now = now_us;
     cur++;
-    off = 0;
 }
 
-void Replay::diverge(const std::string &received, uint64_t now_us)
+// The recorded command whose first byte is ev[at] (a SENT event): its text by the
+// meter's command lengths, and the event of its last byte. False when the recording
+// ends (or changes speed) before the command is whole: what there is is the command.
+bool Replay::recorded_command(size_t at, std::string &text, size_t &last) const
 {
-    // Where the differing command starts: at the recording's command in progress.
-    size_t start = cur;
-    std::string recorded;
-    if (cur >= ev.size()) {
-        recorded = "the end of the recording";
-    } else if (ev[cur].kind == TraceEvent::SPEED) {
+    text.clear();
+    last = at;
+    for (size_t i = at; i < ev.size() && ev[i].kind != TraceEvent::SPEED; i++) {
+        if (ev[i].kind != TraceEvent::SENT) continue;
+        text += ev[i].bytes;
+        last = i;
+        size_t n = command_length(text, 0);
+        if (n != 0 && n <= text.size()) return true;
+    }
+    return !text.empty();
+}
+
+void Replay::diverge(const std::string &received)
+{
+    std::string recorded, c;
+    size_t last;
+    if (cur >= ev.size()) recorded = "the end of the recording";
+    else if (ev[cur].kind == TraceEvent::SPEED)
         recorded = "speed " + std::to_string(ev[cur].baud) + " baud";
-    } else {
-        // Back over the events of the command in progress, then its whole text.
-        size_t have = cmd_seen.size();
-        while (have > 0 && start > 0) {
-            size_t k = start - 1;
-            if (ev[k].kind == TraceEvent::SENT) {
-                if (ev[k].bytes.size() > have) break;
-                have -= ev[k].bytes.size();
-            }
-            start = k;
-        }
-        while (start < ev.size() && ev[start].kind != TraceEvent::SENT) start++;
-        std::string stream;
-        for (size_t i = start; i < ev.size() && ev[i].kind != TraceEvent::SPEED; i++)
-            if (ev[i].kind == TraceEvent::SENT) stream += ev[i].bytes;
-        size_t n = command_length(stream, 0);
-        recorded = quoted(stream.substr(0, n ? n : stream.size()));
-    }
-    div_event = start < ev.size() ? (size_t)ev[start].number : 0;
-    int line = start < ev.size() ? ev[start].line : 0;
-    why = "replay: the program differs from the recording at event " +
-          (start < ev.size() ? std::to_string(div_event) + " (line " +
-           std::to_string(line) + ")" : std::string("past the last")) +
-          ": recorded " + recorded + ", received ";
-    got = received;
-    if (received.empty() || received[0] == '\x01') {
-        st = DIVERGED;                         // a speed change: nothing to gather
-        why += received.substr(received.empty() ? 0 : 1);
-        return;
-    }
-    st = GATHERING;
-    gather_until = now_us + GATHER_US;
-    if (command_length(got, 0) == got.size()) finish_divergence();
+    else if (recorded_command(cur, c, last)) recorded = quoted(c);
+    why = "replay: the program differs from the recording at ";
+    if (cur < ev.size())
+        why += "event " + std::to_string(ev[cur].number) + " (line " +
+               std::to_string(ev[cur].line) + ")";
+    else
+        why += "its end";
+    why += ": recorded " + recorded + ", received " + received;
+    st = DIVERGED;
 }
 
-void Replay::finish_divergence(void)
+// The reply to the last command met, sent again: the bytes the recording holds after
+// it, with their gaps from it.
+void Replay::answer_again(uint64_t now_us)
 {
-    why += quoted(got);
-    st = DIVERGED;
+    for (size_t i = last_end + 1; i < ev.size() && ev[i].kind == TraceEvent::RECEIVED; i++) {
+        uint64_t gap = ev[i].us - ev[last_end].us;
+        if (fast && gap > TURN_US) gap = TURN_US;
+        again.push_back({now_us + gap, ev[i].bytes});
+    }
+}
+
+// Takes the program's bytes gathered in cmd_seen against the recording. quiet: the
+// program has sent nothing for a while, so what is there is all of its command.
+void Replay::match(uint64_t now_us, bool quiet)
+{
+    while (st == PLAYING && !cmd_seen.empty()) {
+        std::string c;
+        size_t last = 0;
+        bool have = cur < ev.size() && ev[cur].kind == TraceEvent::SENT &&
+                    recorded_command(cur, c, last);
+        if (have && c.compare(0, cmd_seen.size(), cmd_seen, 0,
+                              std::min(cmd_seen.size(), c.size())) == 0) {
+            if (cmd_seen.size() < c.size()) return;          // more of it to come
+            // The whole command, as recorded: bytes recorded in its midst go out
+            // before its reply.
+            for (size_t i = cur; i < last; i++)
+                if (ev[i].kind == TraceEvent::RECEIVED && host == rec_speed)
+                    outbox += ev[i].bytes;
+            cur = last;
+            consume(now_us);
+            last_cmd = c;
+            last_end = last;
+            done_cmds.push_back(c);
+            cmd_seen.erase(0, c.size());
+            continue;
+        }
+        size_t n = command_length(cmd_seen, 0);
+        if (n == 0 && !quiet && cmd_seen.size() < 40) {
+            quiet_at = now_us + GATHER_US;                   // wait for its end
+            return;
+        }
+        std::string got = n ? cmd_seen.substr(0, n) : cmd_seen;
+        if (!last_cmd.empty() && got == last_cmd) {
+            // The same command again (the settings screen asks the clock over and over
+            // while it waits, as often as time allows): the same answer again.
+            answer_again(now_us);
+            done_cmds.push_back(got);
+            cmd_seen.erase(0, got.size());
+            continue;
+        }
+        if (have && c == last_cmd) {
+            // The recording asked it more often than the program did: its further
+            // repeats (and their replies) are passed over.
+            while (cur < ev.size() && ev[cur].kind == TraceEvent::SENT &&
+                   recorded_command(cur, c, last) && c == last_cmd) {
+                cur = last + 1;
+                while (cur < ev.size() && ev[cur].kind == TraceEvent::RECEIVED) cur++;
+                settle(now_us);
+            }
+            if (cur < ev.size() && ev[cur].kind == TraceEvent::SENT) continue;
+        }
+        diverge(quoted(got));
+    }
 }
 
 void Replay::host_speed(int baud, uint64_t now_us)
 {
     if (baud == host) return;
     int was = host;
+    if (st != PLAYING || !meter_speed(baud)) {     // a closed line: nothing heard
+        host = baud;
+        return;
+    }
+    flush_received();           // what came before this change went at the old speed
     host = baud;
-    if (st != PLAYING || !meter_speed(baud)) return;   // a closed line: nothing heard
-    // What the recording had before this change went out at the speed before it.
-    int now_host = host;
-    host = was;
-    flush_received();
-    host = now_host;
+    (void)was;
     if (cur < ev.size() && ev[cur].kind == TraceEvent::SPEED && ev[cur].baud == baud) {
         rec_speed = baud;
         consume(now_us);
         settle(now_us);
         return;
     }
-    diverge(std::string("\x01") + "a speed change to " + std::to_string(baud) + " baud",
-            now_us);
+    diverge("a speed change to " + std::to_string(baud) + " baud");
 }
 
 void Replay::receive(unsigned char c, uint64_t now_us)
 {
-    if (st == GATHERING) {
-        got += (char)c;
-        gather_until = now_us + GATHER_US;
-        if (command_length(got, 0) == got.size() || got.size() >= 40) finish_divergence();
-        return;
-    }
     if (st != PLAYING) return;
     flush_received();                  // the program did not wait for them: send now
     settle(now_us);
-    if (cur >= ev.size() || ev[cur].kind != TraceEvent::SENT) {
-        cmd_seen.clear();
-        diverge(std::string(1, (char)c), now_us);
-        return;
-    }
-    if ((unsigned char)ev[cur].bytes[off] != c) {
-        diverge(cmd_seen + (char)c, now_us);
-        return;
-    }
     cmd_seen += (char)c;
-    if (++off == ev[cur].bytes.size()) consume(now_us);
-    size_t n = command_length(cmd_seen, 0);
-    if (n != 0 && n <= cmd_seen.size()) {
-        done_cmds.push_back(cmd_seen.substr(0, n));
-        cmd_seen.erase(0, n);
-    }
+    quiet_at = 0;
+    match(now_us, false);
 }
 
 uint64_t Replay::next_time(uint64_t now_us)
 {
     if (!outbox.empty()) return now_us;
-    if (st == GATHERING) return gather_until;
     if (st != PLAYING) return UINT64_MAX;
     settle(now_us);
-    if (cur < ev.size() && ev[cur].kind == TraceEvent::RECEIVED)
-        return due(cur);
-    return UINT64_MAX;
+    uint64_t t = UINT64_MAX;
+    if (quiet_at) t = quiet_at;
+    if (!again.empty() && again.front().due < t) t = again.front().due;
+    if (cur < ev.size() && ev[cur].kind == TraceEvent::RECEIVED && due(cur) < t) t = due(cur);
+    return t;
 }
 
 std::string Replay::transmit(uint64_t now_us)
 {
-    if (st == GATHERING && now_us >= gather_until) finish_divergence();
+    if (st == PLAYING && quiet_at && now_us >= quiet_at) {
+        quiet_at = 0;
+        match(now_us, true);
+    }
     if (st == PLAYING) {
         settle(now_us);
-        while (cur < ev.size() && ev[cur].kind == TraceEvent::RECEIVED &&
-               due(cur) <= now_us) {
+        while (!again.empty() && again.front().due <= now_us) {
+            if (host == rec_speed) outbox += again.front().bytes;
+            again.pop_front();
+        }
+        while (cur < ev.size() && ev[cur].kind == TraceEvent::RECEIVED && due(cur) <= now_us) {
             if (host == rec_speed) outbox += ev[cur].bytes;
             cur++;
         }

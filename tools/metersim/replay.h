@@ -9,12 +9,16 @@
 // at 2400. Bytes recorded with a line error are left out (the program drops them), and
 // so are the port's openings and closings, which a pseudo-terminal does not show.
 //
-// The first byte or speed change of the program that is not the recording's next
-// trigger ends the replay: the rest of that command is gathered (by the meter's own
-// command lengths, or until 200 ms of quiet) and divergence() names the event, the
-// recorded and the received command.
+// The program's bytes are matched a command at a time (by the meter's command
+// lengths, or what came before 200 ms of quiet). A command that repeats the one just
+// met is answered again with that one's reply, and recorded repeats the program does
+// not make are passed over: the settings screen asks the clock over and over while it
+// waits, as often as time allows, so no two sessions hold the same number. Any other
+// command, or a speed change, that is not the recording's next ends the replay, and
+// divergence() names the event, the recorded and the received command.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -41,46 +45,45 @@ size_t command_length(const std::string &text, size_t pos);
 
 class Replay {
 public:
-    enum State { PLAYING, GATHERING, DIVERGED, FINISHED };
+    enum State { PLAYING, DIVERGED };
     Replay(std::vector<TraceEvent> events, bool fast, uint64_t now_us);
 
     void host_speed(int baud, uint64_t now_us);     // the speed the program set
     void receive(unsigned char c, uint64_t now_us); // a byte from the program
     uint64_t next_time(uint64_t now_us);            // next thing due, or UINT64_MAX
-    // Moves the bytes due by now_us into out; returns how many.
-    std::string transmit(uint64_t now_us);
+    std::string transmit(uint64_t now_us);          // the bytes due by now_us
     State state(void) const { return st; }
     // Every trigger of the recording has been met (what is left is only received bytes).
     bool triggers_done(void) const;
     const std::string &divergence(void) const { return why; }
-    // Commands met in full since the last call, for the log.
+    // Commands met since the last call, for the log.
     std::vector<std::string> take_commands(void);
 
 private:
+    struct Again { uint64_t due; std::string bytes; };
     std::vector<TraceEvent> ev;
     bool fast;
-    size_t cur = 0;          // next event
-    size_t off = 0;          // bytes of ev[cur] (SENT) already met
-    uint64_t anchor_rec = 0, anchor_now = 0;
+    size_t cur = 0;              // next event of the recording
+    uint64_t anchor_rec = 0, anchor_now = 0;   // the last trigger met: recorded, now
     int rec_speed = 0, host = -1;
     State st = PLAYING;
-    std::string outbox;      // due bytes not yet handed out
-    std::string sent_stream; // every byte the program sent that met the recording
-    std::string cmd_seen;    // bytes of the command in progress
+    std::string outbox;          // due bytes not yet handed out
+    std::string cmd_seen;        // the program's bytes not yet matched
+    uint64_t quiet_at = 0;       // when an unfinished differing command counts as whole
+    std::string last_cmd;        // the last command met, and its last byte's event
+    size_t last_end = 0;
+    std::deque<Again> again;     // a reply sent again to a repeated command
     std::vector<std::string> done_cmds;
-    size_t div_event = 0;    // event where the differing command starts
-    std::string got;         // the differing command as received
-    uint64_t gather_until = 0;
     std::string why;
 
     uint64_t due(size_t i) const;
     void settle(uint64_t now_us);
     void flush_received(void);
     void consume(uint64_t now_us);
-    void diverge(const std::string &received, uint64_t now_us);
-    void finish_divergence(void);
-    std::string recorded_at(size_t i) const;
-    size_t command_start(size_t i) const;
+    bool recorded_command(size_t at, std::string &text, size_t &last) const;
+    void match(uint64_t now_us, bool quiet);
+    void answer_again(uint64_t now_us);
+    void diverge(const std::string &received);
 };
 
 }  // namespace metersim
