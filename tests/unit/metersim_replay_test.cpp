@@ -140,7 +140,7 @@ TEST(MetersimReplay, FirstDifferenceIsNamedAtItsCommand)
     send(e, "DMF", t0);
     send(e, "DMS", t0 + 10);
     EXPECT_EQ(e.state(), Replay::PLAYING);
-    EXPECT_EQ(e.transmit(t0 + 10), "F \"SUN\"\r");   // it did not wait for the reply
+    EXPECT_EQ(e.transmit(t0 + 10), "09:15 T\r5/19 P\rF \"SUN\"\r");   // not waited for
     EXPECT_EQ(e.next_time(t0 + 10), t0 + 10 + 200000);
     e.transmit(t0 + 10 + 200000);
     EXPECT_EQ(e.state(), Replay::DIVERGED);
