@@ -101,10 +101,14 @@ if [ "${RECORD_FIXTURES:-}" = 1 ]; then
     e2e_pass
 fi
 
-for name in "${NAMES[@]}"; do
+# replay NAME [--fast] - the program does session NAME against its replay; exit 0 wanted.
+replay()
+{
+    local name=$1 rc
+    shift
     [ -f "$SESSIONS/$name.trace" ] || e2e_fail "no fixture $name.trace"
     : > "$E2E_TMP/meter.log"
-    e2e_start_meter --replay "$SESSIONS/$name.trace" --fast
+    e2e_start_meter --replay "$SESSIONS/$name.trace" "$@"
     e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"
     "session_$name"
     e2e_quit_from_main_menu
@@ -113,7 +117,11 @@ for name in "${NAMES[@]}"; do
     wait "$E2E_METER_PID"
     rc=$?
     E2E_METER_PID=""
-    [ "$rc" = 0 ] || e2e_fail "replay of $name exited $rc: $(tail -n 3 "$E2E_TMP/meter.log")"
-    echo "replay of $name passed: $(grep -c '^DM' "$E2E_TMP/meter.log") commands met"
-done
+    [ "$rc" = 0 ] || e2e_fail "replay of $name $* exited $rc: $(tail -n 3 "$E2E_TMP/meter.log")"
+    echo "replay of $name $* passed: $(grep -c '^DM' "$E2E_TMP/meter.log") commands met"
+}
+
+for name in "${NAMES[@]}"; do replay "$name" --fast; done
+# Once with the recorded gaps: the download paced as the meter sent it.
+replay download
 e2e_pass
