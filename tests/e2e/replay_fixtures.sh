@@ -121,6 +121,17 @@ replay()
     echo "replay of $name $* passed: $(grep -c '^DM' "$E2E_TMP/meter.log") commands met"
 }
 
+# A replay stopped before the program met its recording says so in its status.
+e2e_start_meter --replay "$SESSIONS/download.trace" --fast
+sleep 0.3
+kill "$E2E_METER_PID"
+wait "$E2E_METER_PID"
+rc=$?
+E2E_METER_PID=""
+[ "$rc" = 4 ] || e2e_fail "a replay nobody met exited $rc, not 4"
+grep -qF "stopped before the end of the recording" "$E2E_TMP/meter.log" ||
+    e2e_fail "the unfinished replay did not say so"
+
 for name in "${NAMES[@]}"; do replay "$name" --fast; done
 # Once with the recorded gaps: the download paced as the meter sent it.
 replay download

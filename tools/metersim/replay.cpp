@@ -333,14 +333,12 @@ void Replay::match(uint64_t now_us, bool quiet)
 void Replay::host_speed(int baud, uint64_t now_us)
 {
     if (baud == host) return;
-    int was = host;
     if (st != PLAYING || !meter_speed(baud)) {     // a closed line: nothing heard
         host = baud;
         return;
     }
     flush_received();           // what came before this change went at the old speed
     host = baud;
-    (void)was;
     if (cur < ev.size() && ev[cur].kind == TraceEvent::SPEED && ev[cur].baud == baud) {
         rec_speed = baud;
         consume(now_us);

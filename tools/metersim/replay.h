@@ -3,11 +3,12 @@
 // The recording is a list of events: the program's speed changes and the bytes it
 // sent (the triggers), and the bytes it received. The replay waits for each trigger in
 // turn; the received bytes that follow a trigger in the recording go out after it, at
-// the recorded gap from it (fast: at once, a gap cut to 2 ms, a meter's turn-round). Bytes the program read sooner after a command than the line
-// could have carried them were sent before it and are played before it. They reach the program only while
-// its line speed is the recorded one, so a session recorded at 2400 baud answers only
-// at 2400. Bytes recorded with a line error are left out (the program drops them), and
-// so are the port's openings and closings, which a pseudo-terminal does not show.
+// the recorded gap from it (fast: a gap cut to 2 ms, a meter's turn-round). They reach
+// the program only while its line speed is the recorded one, so a session recorded at
+// 2400 baud answers only at 2400. Bytes the program read sooner after a command than
+// the line could have carried them were sent before it and are played before it. Bytes
+// recorded with a line error are left out (the program drops them), and so are the
+// port's openings and closings, which a pseudo-terminal does not show.
 //
 // The program's bytes are matched a command at a time (by the meter's command
 // lengths, or what came before 200 ms of quiet). A command that repeats the one just
