@@ -1,5 +1,6 @@
 // One "DMF" exchange with metersim on a real pty at 9600 baud: the time it takes
-// against the time its bytes need on the wire. Target: within 5 ms of the wire time.
+// against the time its bytes (the command's, paced as on a line, and the reply's) need
+// on the wire. Target: within 5 ms of the wire time.
 #include "link_bench.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ int main()
     // Display lines far apart, so no idle line delays a reply.
     lbench::start_meter("baud = 9600\nidle_line_ms = 600000\n");
     console_use(&lbench::console_ops);
+    serial_use(&lbench::paced_port);
     comm_port = 0;
     curr_baud = 0;
     if (open_port() != 0) {

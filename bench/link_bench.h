@@ -1,5 +1,6 @@
-// link_bench.h - the meter simulator on a real pty for the link's benchmarks, and a
-// console that answers the program's key waits from a short script in real time.
+// link_bench.h - the meter simulator on a real pty for the link's benchmarks, a console
+// that answers the program's key waits from a short script in real time, and a port
+// that paces the program's bytes as a line does.
 #pragma once
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/clock/clock.h"
+#include "platform/serial/serial.h"
 #include "platform/term/term.h"
 
 namespace lbench {
@@ -89,6 +91,35 @@ inline double cpu_s(void)
 }
 
 inline double wall_s(void) { return (double)clock_us() / 1e6; }
+
+// The termios port with the program's bytes paced at 10 bits a byte, as a UART shifts
+// them out: a pty takes them at once, so without this a command reached the meter in no
+// time and a wire-time figure that counts the command's bytes read below the wire.
+// Each byte is handed over when it would have arrived at the far end.
+inline int paced_baud = 9600;
+inline uint64_t line_free_us = 0;       // when the last byte handed over has arrived
+inline int p_ports(void) { return serial_termios.ports(); }
+inline const char *p_path(int port) { return serial_termios.path(port); }
+inline int p_open(int port) { return serial_termios.open(port); }
+inline int p_speed(int i)
+{
+    int r = serial_termios.speed(i);
+    if (r == 0) paced_baud = speed_bauds[i];
+    return r;
+}
+inline int p_put(unsigned char c, int64_t timeout_us)
+{
+    uint64_t now = mono_us();
+    uint64_t start = now > line_free_us ? now : line_free_us;
+    line_free_us = start + 10000000u / (uint64_t)paced_baud;
+    mono_sleep_us((int64_t)(line_free_us - now));
+    return serial_termios.put(c, timeout_us);
+}
+inline int p_wait(int64_t timeout_us) { return serial_termios.wait(timeout_us); }
+inline int p_get(unsigned char *b, unsigned char *e, int cap) { return serial_termios.get(b, e, cap); }
+inline void p_close(void) { serial_termios.close(); }
+inline const SerialOps paced_port = { p_ports, p_path, p_open, p_speed, p_put, p_wait, p_get,
+                                      p_close };
 
 // Keys for the program's blocking waits, one per wait; Escape once they run out.
 inline std::deque<uint16_t> keys;

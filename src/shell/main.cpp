@@ -3,6 +3,7 @@
 
 #include "platform/term/term.h"
 #include "platform/printer/printer.h"
+#include "platform/serial/serial.h"
 #include "shell/cmdline.h"
 #include "shell/shell.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "glymark: unexpected argument '%s'; %s\n", bad, glymark_usage_line());
         return 2;
     }
+    serial_trace_start();                      // GLYMARK_TRACE; refusals go to stderr
     if (!term_start()) {                       // no terminal to draw on
         fprintf(stderr, "glymark: %s\n", term_start_error());
         return 0;

@@ -2,6 +2,7 @@
 //
 //   metersim [-s SCENARIO] [-d DEVICE] [-l LOGFILE] [--readings N] [-w FILE]
 //   metersim --help | --version
+//   metersim --replay TRACE [--fast] [-l LOGFILE]
 //
 // Prints the path the program should open on its first line, then answers like a
 // meter until SIGINT, SIGTERM or SIGHUP. Every command received goes to LOGFILE (or
@@ -17,11 +18,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <vector>
 #include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "meter.h"
+#include "replay.h"
 
 static uint64_t mono_us(void)
 {
@@ -99,13 +102,99 @@ static void usage(FILE *f)
           "  -l LOGFILE    append every command received to LOGFILE (default: stderr)\n"
           "  --readings N  replace the readings with N generated ones (0-999)\n"
           "  -w FILE       write the resulting scenario to FILE and exit\n"
-          "  -V, --version show the version and exit\n",
+          "  -V, --version show the version and exit\n"
+          "       metersim --replay TRACE [--fast] [-l LOGFILE]\n"
+          "  --replay TRACE  play the meter's side of a recorded session (GLYMARK_TRACE)\n"
+          "  --fast          send the recorded replies at once, not with the recorded gaps\n"
+          "  exit status with --replay: 0 the whole recording was met, 3 the program\n"
+          "  differed from it (the log says where), 4 stopped before its end\n",
           f);
+}
+
+// Exit statuses of a replay.
+constexpr int REPLAY_MET = 0, REPLAY_DIFFERS = 3, REPLAY_UNFINISHED = 4;
+
+// Plays a recorded session on the pty master fd until the program differs from it or a
+// signal comes. The replies wait in `out` until the line takes them: a dump sent at
+// once is larger than a pseudo-terminal holds.
+static int run_replay(int fd, int sfd, metersim::Replay &r, FILE *logf)
+{
+    std::string out;
+    int host = -2;
+    for (;;) {
+        uint64_t now = mono_us();
+        struct termios t;
+        int b = -1;
+        if (tcgetattr(fd, &t) == 0) b = speed_baud(cfgetospeed(&t));
+        if (b != host) {
+            r.host_speed(b, now);
+            host = b;
+        }
+        out += r.transmit(now);
+        if (!out.empty()) {
+            ssize_t w = write(fd, out.data(), out.size());
+            if (w > 0) out.erase(0, (size_t)w);
+            else if (w < 0 && errno != EAGAIN && errno != EIO) {
+                fprintf(stderr, "metersim: write: %s\n", strerror(errno));
+                out.clear();
+            }
+        }
+        for (const std::string &c : r.take_commands()) log_command(logf, c);
+        if (r.state() == metersim::Replay::DIVERGED) {
+            fprintf(logf, "metersim: %s\n", r.divergence().c_str());
+            fflush(logf);
+            if (logf != stderr) fprintf(stderr, "metersim: %s\n", r.divergence().c_str());
+            return REPLAY_DIFFERS;
+        }
+
+        uint64_t next = r.next_time(now);
+        int timeout = -1;
+        if (next != UINT64_MAX) {
+            uint64_t now2 = mono_us();
+            timeout = next <= now2 ? 0 : (int)((next - now2 + 999) / 1000);
+        }
+        // The line is looked at again for its speed at least every 20 ms: a program that
+        // only changes the speed and listens sends nothing that would wake us.
+        if (timeout < 0 || timeout > 20) timeout = 20;
+        struct pollfd pf[2] = {{fd, (short)(POLLIN | (out.empty() ? 0 : POLLOUT)), 0},
+                               {sfd, POLLIN, 0}};
+        int n = poll(pf, 2, timeout);
+        if (n < 0 && errno != EINTR) {
+            fprintf(stderr, "metersim: poll: %s\n", strerror(errno));
+            break;
+        }
+        if (n > 0 && (pf[1].revents & POLLIN)) break;
+        if (n > 0 && (pf[0].revents & POLLIN)) {
+            unsigned char buf[512];
+            ssize_t got = read(fd, buf, sizeof buf);
+            uint64_t at = mono_us();
+            if (tcgetattr(fd, &t) == 0 && (b = speed_baud(cfgetospeed(&t))) != host) {
+                r.host_speed(b, at);
+                host = b;
+            }
+            for (ssize_t i = 0; i < got; i++) r.receive(buf[i], at);
+        }
+    }
+    r.transmit(mono_us() + 1000000);       // a command cut short counts as it stands
+    for (const std::string &c : r.take_commands()) log_command(logf, c);
+    if (r.state() == metersim::Replay::DIVERGED) {
+        fprintf(logf, "metersim: %s\n", r.divergence().c_str());
+        fflush(logf);
+        return REPLAY_DIFFERS;
+    }
+    if (!r.triggers_done()) {
+        fprintf(logf, "metersim: replay: stopped before the end of the recording\n");
+        fflush(logf);
+        return REPLAY_UNFINISHED;
+    }
+    return REPLAY_MET;
 }
 
 int main(int argc, char **argv)
 {
     const char *scen = nullptr, *device = nullptr, *logpath = nullptr, *writepath = nullptr;
+    const char *replay = nullptr;
+    bool fast = false;
     int readings = -1;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -116,6 +205,8 @@ int main(int argc, char **argv)
         else if (a == "-d" && has) device = argv[++i];
         else if (a == "-l" && has) logpath = argv[++i];
         else if (a == "-w" && has) writepath = argv[++i];
+        else if (a == "--replay" && has) replay = argv[++i];
+        else if (a == "--fast") fast = true;
         else if (a == "--readings" && has) {
             char *end;
             long n = strtol(argv[++i], &end, 10);
@@ -130,8 +221,23 @@ int main(int argc, char **argv)
         }
     }
 
-    metersim::Scenario s = metersim::default_scenario();
+    // A replay follows the program's speed, which only a pseudo-terminal shows.
+    if (replay && (device || scen || writepath || readings >= 0)) {
+        fprintf(stderr, "metersim: --replay takes only --fast and -l\n");
+        return 2;
+    }
+    if (fast && !replay) {
+        usage(stderr);
+        return 2;
+    }
+    std::vector<metersim::TraceEvent> events;
     std::string err;
+    if (replay && !metersim::load_trace(replay, events, err)) {
+        fprintf(stderr, "metersim: %s\n", err.c_str());
+        return 1;
+    }
+
+    metersim::Scenario s = metersim::default_scenario();
     if (scen && !metersim::load_scenario(scen, s, err)) {
         fprintf(stderr, "metersim: %s\n", err.c_str());
         return 1;
@@ -194,6 +300,15 @@ int main(int argc, char **argv)
 
     printf("%s\n", path.c_str());
     fflush(stdout);
+
+    if (replay) {
+        metersim::Replay r(std::move(events), fast, mono_us());
+        int st = run_replay(fd, sfd, r, logf);
+        close(keep_slave);
+        close(fd);
+        if (logf != stderr) fclose(logf);
+        return st;
+    }
 
     metersim::Meter m(s, mono_us());
     size_t logged = 0;

@@ -8,7 +8,8 @@
 // waits for the meter (link/port.h), and every byte goes through new_handler.
 //
 // Two implementations sit behind this table: termios (termios.cpp, the default)
-// and the simulated port of the tests (tests/support/sim_serial.h).
+// and the simulated port of the tests (tests/support/sim_serial.h). While a trace is
+// written the recording layer (trace.cpp) stands in front of whichever is in use.
 #pragma once
 #include <cstdint>
 
@@ -35,3 +36,13 @@ struct SerialOps {
 extern const SerialOps *serial;      // the termios port unless a test sets another
 void serial_use(const SerialOps *ops);
 extern const SerialOps serial_termios;
+
+// Recording (GLYMARK_TRACE=FILE): every byte sent and received, the opening, closing and
+// speed changes of the port, appended to FILE one event a line (format in trace.cpp).
+// serial_trace_start reads GLYMARK_TRACE once at start, before the terminal is taken: a
+// file that cannot be opened, or a final symbolic link (never followed), is told on
+// stderr and the program goes on without tracing.
+void serial_trace_start(void);
+// Traces into path from now on (created with mode 0600); nullptr or "" stops tracing.
+// 0, or the errno value that stopped it (ELOOP for a symbolic link).
+int serial_trace_to(const char *path);
