@@ -5,7 +5,7 @@
 # the fuzz targets on their corpus, end-to-end), whose closing line is the verdict.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"      # JOBS: fewer on a shared machine
 scripts/setup.sh
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYMARK_SANITIZE=address >/dev/null
