@@ -12,7 +12,7 @@
 # target's).
 set -euo pipefail
 if [ "${1:-}" = --replay ]; then
-    fuzzer=$2 src=$3
+    fuzzer="$(realpath "$2")" src="$(realpath "$3")"
     shift 3
     inputs=()
     for dir in "$@"; do inputs+=("$src/$dir"/*); done
@@ -21,6 +21,8 @@ fi
 fuzzer=$1 src=$2 work=$3 corpus=${4:-corpus} regressions=${5:-regressions}
 seconds=${FUZZ_SECONDS:-30}
 mkdir -p "$work/corpus" "$work/artifacts"
+# Whole paths: the data-file target works in a directory of its own.
+fuzzer="$(realpath "$fuzzer")" src="$(realpath "$src")" work="$(realpath "$work")"
 if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
         "$work/corpus" "$src/$corpus" "$src/$regressions"; then
