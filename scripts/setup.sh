@@ -34,5 +34,6 @@ if [ -n "$clang_major" ]; then
         echo "setup.sh: no libclang-rt-${clang_major}-dev; the fuzz tests will be skipped" >&2
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# GLYMARK_WERROR=ON (as CI sets it): a warning fails the build.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYMARK_WERROR="${GLYMARK_WERROR:-OFF}" >/dev/null
 cmake --build build -j"${JOBS:-$(nproc)}"

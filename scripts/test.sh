@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"      # JOBS: fewer on a shared machine
 scripts/setup.sh
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYMARK_SANITIZE=address >/dev/null
+# Without -Werror: g++ 12 under the sanitizers warns falsely inside libstdc++ (regex).
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYMARK_SANITIZE=address \
+      -DGLYMARK_WERROR=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest -L '^(unit|scenario)$' --output-on-failure -j"$jobs")
 
