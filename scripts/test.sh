@@ -11,7 +11,7 @@ scripts/setup.sh
 # Without -Werror: g++ 12 under the sanitizers warns falsely inside libstdc++ (regex).
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYMARK_SANITIZE=address \
       -DGLYMARK_WERROR=OFF >/dev/null
-cmake --build build-asan -j"$jobs"
+cmake --build build-asan -j"$jobs" --target unit_scenario_tests
 (cd build-asan && ctest -L '^(unit|scenario)$' --output-on-failure -j"$jobs")
 
 rc=0

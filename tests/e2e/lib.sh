@@ -126,7 +126,7 @@ e2e_start_meter()
     : "${METERSIM_BIN:?METERSIM_BIN is not set}"
     e2e_stop_meter
     rm -f "$E2E_TMP/meter.out" "$E2E_TMP/meter.err"
-    local args=("$@") i at=-1 quick="$E2E_TMP/meter-quick.scn"
+    local args=("$@") at=-1 quick="$E2E_TMP/meter-quick.scn" i
     if [ -n "$E2E_METER_IDLE_MS" ]; then
         # The scenario given (or the built-in meter, written out) with the idle time.
         for (( i = 0; i < ${#args[@]}; i++ )); do [ "${args[i]}" = -s ] && at=$i; done
@@ -142,7 +142,6 @@ e2e_start_meter()
     fi
     "$METERSIM_BIN" -l "$E2E_TMP/meter.log" "${args[@]}" >"$E2E_TMP/meter.out" 2>"$E2E_TMP/meter.err" &
     E2E_METER_PID=$!
-    local i
     for (( i = 0; i < 50; i++ )); do
         E2E_METER_PORT="$(head -n 1 "$E2E_TMP/meter.out" 2>/dev/null)"
         [ -n "$E2E_METER_PORT" ] && return 0
