@@ -1,7 +1,22 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit, scenario, fuzz and end-to-end.
+# Builds everything and runs every test: the unit and scenario tests once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer (a build of their own in build-asan/),
+# a short fuzzing run (scripts/fuzz.sh), then the whole suite in build/ (unit, scenario,
+# the fuzz targets on their corpus, end-to-end), whose closing line is the verdict.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs="${JOBS:-$(nproc)}"      # JOBS: fewer on a shared machine
 scripts/setup.sh
+
+# Without -Werror: g++ 12 under the sanitizers warns falsely inside libstdc++ (regex).
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYMARK_SANITIZE=address \
+      -DGLYMARK_WERROR=OFF >/dev/null
+cmake --build build-asan -j"$jobs" --target unit_scenario_tests
+(cd build-asan && ctest -L '^(unit|scenario)$' --output-on-failure -j"$jobs")
+
+rc=0
+FUZZ_SECONDS="${FUZZ_SECONDS:-10}" scripts/fuzz.sh || rc=$?
+[ "$rc" = 0 ] || [ "$rc" = 77 ] || exit "$rc"
+
 cd build
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure -j"$jobs"

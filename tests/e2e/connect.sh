@@ -3,6 +3,7 @@
 source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}"
 : "${METERSIM_BIN:?METERSIM_BIN is not set}"
+E2E_METER_IDLE_MS=""        # the search at the meter's own pace of idle lines
 
 # connect BAUD TEXT - 'V', COM 1, then TEXT on inside row 8, column 5 of the
 # connection window (screen row 14, column 14) in bright white on brown.

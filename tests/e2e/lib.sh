@@ -21,7 +21,9 @@
 #
 # e2e_start_meter runs the meter simulator ($METERSIM_BIN) on a pseudo-terminal; its
 # path is then in $E2E_METER_PORT, ready for GLYMARK_PORTS. It is stopped when the
-# script ends.
+# script ends. Its idle lines come every $E2E_METER_IDLE_MS ms (default 250), so the
+# speed search finds it at once; a script about the search sets it empty for the
+# meter's own 2 s.
 #
 # Rows and columns are screen cells counted from 0, as the program counts them.
 # Functions that check something call e2e_fail (which dumps the screen and exits 1).
@@ -41,6 +43,7 @@ e2e_tmux() { tmux -L "$E2E_SOCK" "$@"; }
 
 E2E_METER_PID=""
 E2E_METER_PORT=""
+E2E_METER_IDLE_MS="${E2E_METER_IDLE_MS-250}"
 
 _e2e_cleanup()
 {
@@ -123,9 +126,23 @@ e2e_start_meter()
     : "${METERSIM_BIN:?METERSIM_BIN is not set}"
     e2e_stop_meter
     rm -f "$E2E_TMP/meter.out" "$E2E_TMP/meter.err"
-    "$METERSIM_BIN" -l "$E2E_TMP/meter.log" "$@" >"$E2E_TMP/meter.out" 2>"$E2E_TMP/meter.err" &
+    local args=("$@") at=-1 quick="$E2E_TMP/meter-quick.scn" i replay=""
+    for (( i = 0; i < ${#args[@]}; i++ )); do [ "${args[i]}" = --replay ] && replay=yes; done
+    if [ -n "$E2E_METER_IDLE_MS" ] && [ -z "$replay" ]; then   # a replay has no idle lines of its own
+        # The scenario given (or the built-in meter, written out) with the idle time.
+        for (( i = 0; i < ${#args[@]}; i++ )); do [ "${args[i]}" = -s ] && at=$i; done
+        if (( at >= 0 )); then
+            cp "${args[at + 1]}" "$quick" || e2e_fail "no scenario ${args[at + 1]}"
+            args[at + 1]="$quick"
+        else
+            "$METERSIM_BIN" -w "$quick" || e2e_fail "metersim could not write its meter"
+            args=(-s "$quick" "${args[@]}")
+        fi
+        grep -q '^ *idle_line_ms' "$quick" ||
+            printf '\nidle_line_ms = %s\n' "$E2E_METER_IDLE_MS" >> "$quick"
+    fi
+    "$METERSIM_BIN" -l "$E2E_TMP/meter.log" "${args[@]}" >"$E2E_TMP/meter.out" 2>"$E2E_TMP/meter.err" &
     E2E_METER_PID=$!
-    local i
     for (( i = 0; i < 50; i++ )); do
         E2E_METER_PORT="$(head -n 1 "$E2E_TMP/meter.out" 2>/dev/null)"
         [ -n "$E2E_METER_PORT" ] && return 0
@@ -174,7 +191,12 @@ e2e_quit_from_main_menu()
 }
 
 # e2e_stop - ends the window and its program (a later e2e_start begins afresh).
-e2e_stop() { e2e_tmux kill-server >/dev/null 2>&1; sleep 0.1; }
+e2e_stop()
+{
+    e2e_tmux kill-server >/dev/null 2>&1
+    local i
+    for (( i = 0; i < 50; i++ )); do e2e_tmux has-session 2>/dev/null || return 0; sleep 0.1; done
+}
 
 # e2e_keys KEY... - tmux key names (Enter, Escape, Up, BTab, F1, C-c) or literal text.
 e2e_keys() { e2e_tmux send-keys -t e2e "$@"; }
@@ -228,6 +250,36 @@ e2e_wait_row()
         sleep 0.1
     done
     e2e_fail "waited ${3:-$E2E_TIMEOUT} s for \"$2\" on row $1"
+}
+
+# e2e_wait_attr ROW COL HEX [LEN [SECONDS]] - waits until LEN cells (default 1) from ROW,
+# COL all show attribute HEX (as e2e_expect_attr reads them).
+e2e_wait_attr()
+{
+    local limit=$(( ${5:-$E2E_TIMEOUT} * 10 )) i k ok
+    local -a cells
+    for (( i = 0; i < limit; i++ )); do
+        read -r -a cells <<< "$(e2e_attr_row "$1" 2>/dev/null)"
+        ok=1
+        for (( k = 0; k < ${4:-1}; k++ )); do
+            [ "${cells[$2 + k]:-}" = "$3" ] || { ok=0; break; }
+        done
+        (( ok )) && return 0
+        sleep 0.1
+    done
+    e2e_fail "waited ${5:-$E2E_TIMEOUT} s for attribute $3 at $1,$2 (${4:-1} cells)"
+}
+
+# e2e_wait_output_count BYTE N [SECONDS] - waits until the byte was sent at least N times
+# since e2e_record (a bell: the program has taken a key and refused it).
+e2e_wait_output_count()
+{
+    local limit=$(( ${3:-$E2E_TIMEOUT} * 10 )) i
+    for (( i = 0; i < limit; i++ )); do
+        (( $(e2e_output_count "$1") >= $2 )) && return 0
+        sleep 0.1
+    done
+    e2e_fail "waited ${3:-$E2E_TIMEOUT} s for $2 times $1 in the output"
 }
 
 # e2e_expect_row N TEXT - row N contains TEXT now.

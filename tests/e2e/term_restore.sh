@@ -43,18 +43,18 @@ e2e_wait_text "at least 80 x 25"
 e2e_wait_text "60 x 20"
 e2e_record
 e2e_keys Escape
-sleep 0.5
+e2e_wait_output_count '\a' 1                    # the bell: the key was taken and dropped
 [ -f "$E2E_TMP/rc" ] && e2e_fail "a key was taken while the terminal was too small"
-[ "$(e2e_output_count '\a')" -ge 1 ] || e2e_fail "no bell for the key behind the notice"
 e2e_resize 80 25
 e2e_wait_text "or ESCAPE to exit the program."
-sleep 0.5
-[ -f "$E2E_TMP/rc" ] && e2e_fail "the key typed behind the notice acted after the resize"
 e2e_expect_at 0 0 "┌"
 e2e_expect_at 2 37 "GLYMARK"
-e2e_keys Escape                                 # typed at the screen: it acts
-e2e_expect_exit 0
-e2e_check_restored
+# A key typed now is taken after the one behind the notice, had that been kept: the
+# main menu coming up shows that the Escape never acted.
+e2e_keys Enter
+e2e_wait_text "MAIN MENU"
+[ -f "$E2E_TMP/rc" ] && e2e_fail "the key typed behind the notice acted after the resize"
+e2e_quit_from_main_menu
 e2e_stop
 
 # On the main menu: Down behind the notice does not move the bar.
@@ -64,12 +64,18 @@ e2e_wait_text "Select Option"
 e2e_expect_attr 5 26 70
 e2e_resize 70 25
 e2e_wait_text "70 x 25"
+e2e_record
 e2e_keys Down Down
-sleep 0.3
+e2e_wait_output_count '\a' 1                    # taken and dropped (one bell for both)
 e2e_resize 80 25
 e2e_wait_text "Select Option"
 e2e_expect_attr 5 26 70 26                      # the bar on the first item still
 e2e_expect_attr 7 27 1F
+# A Down typed now moves the bar one item: the two behind the notice never acted.
+e2e_keys Down
+e2e_wait_attr 7 26 70 19                        # "Download METER data" under the bar
+e2e_expect_attr 5 26 1E                         # the first item's hot letter again
+e2e_expect_attr 9 27 1F                         # the third item not under the bar
 e2e_keys x
 e2e_expect_exit 0
 e2e_check_restored
@@ -105,8 +111,11 @@ e2e_stop
 
 # A terminal that cannot place the cursor: one line on stderr, exit code 0, nothing
 # drawn (no escape sequence sent at all).
-e2e_start env TERM=dumb -- bash -c 'sleep 0.5; exec "$0"' "$GLYMARK_BIN"
+# The program starts once the recording is on.
+e2e_start env TERM=dumb -- bash -c 'until [ -e "$1" ]; do sleep 0.05; done; exec "$0"' \
+    "$GLYMARK_BIN" "$E2E_TMP/recording"
 e2e_record
+: > "$E2E_TMP/recording"
 e2e_expect_exit 0
 e2e_expect_row 0 "glymark: this terminal cannot move the cursor: a full-screen one is needed"
 e2e_expect_row 1 'E2E-SHELL$'

@@ -134,8 +134,7 @@ expect_model
 
 # The bar follows Down.
 e2e_keys Down
-sleep 0.3
-e2e_expect_attr 7 26 70 ${#items[1]}
+e2e_wait_attr 7 26 70 ${#items[1]}
 e2e_expect_attr 5 26 1E
 
 e2e_keys x

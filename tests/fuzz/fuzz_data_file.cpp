@@ -14,17 +14,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "console.h"
 #include "files/datafile.h"
+#include "platform/kit/kit.h"
 #include "readings/table.h"
 
-extern int fake_open_windows;
-extern bool fake_menu_escape, fake_box_escape;
-
-static void check(bool ok)
+// A broken rule names its line on stderr, then traps (libFuzzer keeps the input).
+static void fail(int line)
 {
-    if (!ok)
-        __builtin_trap();
+    fprintf(stderr, "%s:%d: check failed\n", __FILE__, line);
+    __builtin_trap();
 }
+#define check(ok) ((ok) ? (void)0 : fail(__LINE__))
 
 // The fuzz runs in a directory of its own, which holds only the file under test; it is
 // removed when the run ends.
@@ -125,9 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 2)
         return 0;
     enter_workdir();
+    fuzz_console_start();
     int dl_recs = data[0] > MAX_RECS ? MAX_RECS : data[0];
-    fake_box_escape = data[1] & 1;
-    fake_menu_escape = data[1] & 2;
+    bool box_escape = data[1] & 1, menu_escape = data[1] & 2;
+    // Both flows wait first in the file list, then only in boxes.
+    uint16_t menu_key = menu_escape ? FUZZ_ESC : FUZZ_ENTER;
+    uint16_t box_key = box_escape ? FUZZ_ESC : FUZZ_ENTER;
     const uint8_t *file = data + 2;
     size_t len = size - 2;
     FILE *f = fopen("F.DAT", "wb");
@@ -139,10 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The main menu's read.
     buff_status = 0;
     handle = 0;
+    fuzz_answers(menu_key, box_key);
     read_file();
-    check(fake_open_windows == 0 && handle == 0 && lowest_free_fd() == free_fd);
+    check(_wrec == nullptr && handle == 0 && lowest_free_fd() == free_fd);
     long part = (long)len - HDR_TEXT;
-    bool readable = !fake_menu_escape && part >= 0 && part < 18252 && file[2] == 'D' &&
+    bool readable = !menu_escape && part >= 0 && part < 18252 && file[2] == 'D' &&
                     file[172] == 'M' && file[273] == '-';
     check(buff_status == (readable ? 3 : 0));
     if (readable) {
@@ -164,8 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     num_recs = (uint16_t)dl_recs;
     buff_status = 1;
     clear_flag = 0;
+    fuzz_answers(menu_key, box_key);
     append_data();
-    check(fake_open_windows == 0 && handle == 0 && lowest_free_fd() == free_fd);
+    check(_wrec == nullptr && handle == 0 && lowest_free_fd() == free_fd);
     check(buff_status == 1 || buff_status == 4 || buff_status == 5);
     check(num_recs <= MAX_RECS);
     check(disp_buff[num_recs * REC_LEN] == 0);

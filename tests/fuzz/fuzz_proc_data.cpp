@@ -1,23 +1,28 @@
 // fuzz_proc_data.cpp - libFuzzer target: any dump, line count and clock reply through
-// proc_data, and any line through val_cksum. Besides memory errors (the sanitizers) it
-// traps when the result breaks the table's rules.
+// proc_data, and any line through val_cksum, on the program's own library (its error box
+// on the console of console.h). Besides memory errors (the sanitizers) it traps when the
+// result breaks the table's rules or a window is left open.
 //
 // Input: byte 0 rec_trap, bytes 1-80 msg_buff, the rest dump_buff (zero-terminated
 // when shorter than the buffer; a full buffer is left without a terminator).
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
+#include "console.h"
 #include "link/port.h"
+#include "platform/kit/kit.h"
 #include "readings/dump.h"
+#include "readings/dump_input.h"
 #include "readings/table.h"
 
-extern int fake_windows_opened;
-
-static void check(bool ok)
+// A broken rule names its line on stderr, then traps (libFuzzer keeps the input).
+static void fail(int line)
 {
-    if (!ok)
-        __builtin_trap();
+    fprintf(stderr, "%s:%d: check failed\n", __FILE__, line);
+    __builtin_trap();
 }
+#define check(ok) ((ok) ? (void)0 : fail(__LINE__))
 
 static bool is_blank_or(const char *p, const char *word)
 {
@@ -28,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
+    fuzz_console_start();
+    fuzz_answers(FUZZ_ENTER, FUZZ_ENTER);
+    memcpy(pat_name, "FUZZ PATIENT             ", sizeof pat_name);
     rec_trap = data[0];
     data++, size--;
     size_t m = size < sizeof msg_buff ? size : sizeof msg_buff;
@@ -51,12 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memcpy(old_header, header, sizeof header);
     memcpy(old_table, disp_buff, sizeof disp_buff);
     uint16_t old_recs = num_recs;
-    int windows = fake_windows_opened;
+    int waits = fuzz_waits();
 
     buff_status = 1;
     proc_data();
+    check(_wrec == nullptr);
 
-    if (fake_windows_opened != windows) {         // header refused: nothing changed
+    if (fuzz_waits() != waits) {                  // header refused (its box): nothing changed
         check(buff_status == 0);
         check(memcmp(old_header, header, sizeof header) == 0);
         check(memcmp(old_table, disp_buff, sizeof disp_buff) == 0);

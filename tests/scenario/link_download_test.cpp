@@ -51,6 +51,35 @@ protected:
 // over the first two of the four blanks before "Readings Received".
 constexpr int COUNT_ROW = 12, COUNT_COL = 29;
 
+// A bordered window by its top row and its columns; texts are centred on its inside.
+struct Win { int srow, scol, ecol; };
+constexpr Win DL_WIN = { 6, 17, 62 };        // the download window
+constexpr Win ERR_BOX = { 7, 22, 58 };       // timeout, empty meter, refused header
+constexpr Win RETRY_BOX = { 8, 25, 55 };     // a failed exchange
+constexpr Win PORTS_BOX = { 7, 13, 67 };     // no serial port
+constexpr Win ERASE_WIN = { 8, 23, 57 };
+
+// The first flushed screen with text centred on inside row wrow of the window, or -1:
+// where it stood, and (compared with another) what came first.
+int first_at(Win w, int wrow, const std::string &text)
+{
+    int width = w.ecol - w.scol - 1;
+    size_t row = (size_t)(w.srow + 1 + wrow);
+    size_t col = (size_t)(w.scol + 1 + width / 2) - text.size() / 2;
+    const auto &shots = hl_flush_shots();
+    for (size_t i = 0; i < shots.size(); i++)
+        if (shots[i][row].compare(col, text.size(), text) == 0) return (int)i;
+    return -1;
+}
+bool seen_in(Win w, int wrow, const std::string &text) { return first_at(w, wrow, text) >= 0; }
+
+// Both shown, b not before a (a and b from first_at; one flush may show both).
+::testing::AssertionResult in_order(int a, int b)
+{
+    if (a >= 0 && b >= a) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "first shown at screens " << a << " and " << b;
+}
+
 TEST_F(Download, CommandsGoInOrderAndTheLanguageComesBack)
 {
     dump({ { 0, dump_header(3) + readings(0, 3) } });
@@ -78,9 +107,14 @@ TEST_F(Download, PauseOfMoreThanSeventyFiveTicksIsATimeout)
     dump({ { 0, dump_header(250) + readings(0, 100) }, { 4400000, readings(100, 250) } });
     hl_key(HK_ENTER);
     download_data();
-    EXPECT_TRUE(hl_seen("Error - Timeout on download"));
-    EXPECT_TRUE(hl_seen("Data has not been read"));
-    EXPECT_TRUE(hl_seen("Error Downloading METER Data"));
+    EXPECT_TRUE(seen_in(ERR_BOX, 1, "Error - Timeout on download"));
+    EXPECT_TRUE(seen_in(ERR_BOX, 2, "Data has not been read"));
+    EXPECT_TRUE(seen_in(ERR_BOX, 4, "Press any key to continue"));
+    // Then, in the download window, the failure.
+    EXPECT_TRUE(in_order(first_at(ERR_BOX, 1, "Error - Timeout on download"),
+                         first_at(DL_WIN, 2, "Error Downloading METER Data")));
+    EXPECT_TRUE(seen_in(DL_WIN, 3, "Data has not been read"));
+    EXPECT_TRUE(seen_in(DL_WIN, 6, "Press any key to continue"));
     EXPECT_TRUE(hl_seen_at(COUNT_ROW, COUNT_COL, "101"));
     EXPECT_FALSE(hl_seen_at(COUNT_ROW, COUNT_COL, "251"));
     EXPECT_EQ(buff_status, 0);
@@ -99,7 +133,10 @@ TEST_F(Download, SlowSteadyDumpDoesNotTimeOut)
     EXPECT_GT(ticks_since(t0), 20u * 69u);
     EXPECT_FALSE(hl_seen("Error - Timeout on download"));
     EXPECT_TRUE(hl_seen_at(COUNT_ROW, COUNT_COL, " 21  Readings Received"));
-    EXPECT_TRUE(hl_seen("Download Complete"));
+    EXPECT_TRUE(seen_in(DL_WIN, 3, "Download Complete"));
+    EXPECT_TRUE(seen_in(DL_WIN, 5, "Processing Data - Please Wait"));
+    EXPECT_TRUE(in_order(first_at(DL_WIN, 3, "Download Complete"),
+                         first_at(DL_WIN, 3, "Processing Complete")));
 }
 
 TEST_F(Download, EmptyMeterSaysSo)
@@ -107,9 +144,11 @@ TEST_F(Download, EmptyMeterSaysSo)
     dump({ { 0, dump_header(0) } });
     hl_key(HK_ENTER);
     download_data();
-    EXPECT_TRUE(hl_seen("No Meter data to download"));
+    EXPECT_TRUE(seen_in(ERR_BOX, 1, "No Meter data to download"));
+    EXPECT_TRUE(seen_in(ERR_BOX, 4, "Press any key to continue"));
     EXPECT_FALSE(hl_seen("Download Complete"));
-    EXPECT_TRUE(hl_seen("Error Downloading METER Data"));
+    EXPECT_TRUE(in_order(first_at(ERR_BOX, 1, "No Meter data to download"),
+                         first_at(DL_WIN, 2, "Error Downloading METER Data")));
     EXPECT_TRUE(hl_seen_at(COUNT_ROW, COUNT_COL, "     Readings Received"));
     EXPECT_FALSE(hl_seen_at(COUNT_ROW, COUNT_COL, "  1  Readings Received"));   // no count
     EXPECT_EQ(buff_status, 0);
@@ -123,8 +162,11 @@ TEST_F(Download, EscapeAtTheStartPromptStillRestoresTheLanguage)
     download_data();
     std::vector<std::string> want = { "DMSL?", "DMSL0", "DMSL2" };
     EXPECT_EQ(fake::log, want);
-    EXPECT_TRUE(hl_seen("Error Downloading METER Data"));
-    EXPECT_TRUE(hl_seen("Reseting METER - Please Wait"));
+    // The language goes back under the status text (on the window's last inside row),
+    // then the failure is shown.
+    EXPECT_TRUE(in_order(first_at(DL_WIN, 8, "Reseting METER - Please Wait"),
+                         first_at(DL_WIN, 2, "Error Downloading METER Data")));
+    EXPECT_TRUE(seen_in(DL_WIN, 2, "Error Downloading METER Data"));
 }
 
 // A failed language query skips both the switch to English and the restore.
@@ -135,8 +177,10 @@ TEST_F(Download, FailedLanguageQuerySendsNothingElse)
     download_data();
     std::vector<std::string> want = { "DMSL?", "DMSL?", "DMSL?" };
     EXPECT_EQ(fake::log, want);
-    EXPECT_TRUE(hl_seen("Receive timeout"));
-    EXPECT_TRUE(hl_seen("Error Downloading METER Data"));
+    EXPECT_TRUE(seen_in(RETRY_BOX, 1, "Receive timeout"));
+    EXPECT_TRUE(in_order(first_at(RETRY_BOX, 1, "Receive timeout"),
+                         first_at(DL_WIN, 2, "Error Downloading METER Data")));
+    EXPECT_TRUE(seen_in(DL_WIN, 2, "Error Downloading METER Data"));
 }
 
 // Any key in the retry box tries three more times; the language is put back after.
@@ -149,8 +193,11 @@ TEST_F(Download, RetryBoxKeyTriesThreeMoreTimes)
     int dmf = 0;
     for (const auto &c : fake::log) dmf += c == "DMF";
     EXPECT_EQ(dmf, 5);
-    EXPECT_TRUE(hl_seen("Hit any key to retry,"));
-    EXPECT_TRUE(hl_seen("No Meter data to download"));
+    EXPECT_TRUE(seen_in(RETRY_BOX, 1, "Receive timeout"));
+    EXPECT_TRUE(seen_in(RETRY_BOX, 3, "Hit any key to retry,"));
+    EXPECT_TRUE(seen_in(RETRY_BOX, 4, "or Escape to cancel"));
+    EXPECT_TRUE(in_order(first_at(RETRY_BOX, 3, "Hit any key to retry,"),
+                         first_at(ERR_BOX, 1, "No Meter data to download")));
 }
 
 TEST_F(Download, NotConnectedAndNoMeterDoesNothing)
@@ -160,7 +207,7 @@ TEST_F(Download, NotConnectedAndNoMeterDoesNothing)
     hl_key(HK_ESC);
     download_data();
     EXPECT_TRUE(fake::log.empty());
-    EXPECT_TRUE(hl_seen("Error - No serial communications ports detected"));
+    EXPECT_TRUE(seen_in(PORTS_BOX, 1, "Error - No serial communications ports detected"));
 }
 
 // The lines wanted come from the count at the header's second byte (blanks skipped)
@@ -185,6 +232,7 @@ TEST_F(Download, LinesWantedComeFromTheHeaderInEightBits)
         download_data();
         EXPECT_EQ(trap, k.trap) << k.count;
         EXPECT_FALSE(hl_seen("Error - Timeout on download")) << k.count;
+        EXPECT_EQ(seen_in(ERR_BOX, 1, "No Meter data to download"), k.empty_box) << k.count;
         EXPECT_EQ(hl_seen("No Meter data to download"), k.empty_box) << k.count;
         EXPECT_EQ(fake::log.back(), "DMSL2") << k.count;
     }
@@ -196,10 +244,14 @@ TEST_F(Download, RefusedDumpEndsInTheErrorText)
     dump({ { 0, fake::line_of("P 002,\"GLY123456\"", 1) + readings(0, 2) } });
     hl_key(HK_ENTER);
     download_data();
-    EXPECT_TRUE(hl_seen("Download Complete"));
-    EXPECT_TRUE(hl_seen("Error - Invalid Download Header"));
+    // In this order: the dump complete, its header refused, the failure.
+    int complete = first_at(DL_WIN, 3, "Download Complete");
+    int refused = first_at(ERR_BOX, 1, "Error - Invalid Download Header");
+    int failed = first_at(DL_WIN, 2, "Error Downloading METER Data");
+    EXPECT_TRUE(in_order(complete, refused));
+    EXPECT_TRUE(in_order(refused, failed));
+    EXPECT_TRUE(seen_in(ERR_BOX, 2, "Data has not been read"));
     EXPECT_FALSE(hl_seen("Processing Complete"));
-    EXPECT_TRUE(hl_seen("Error Downloading METER Data"));
     EXPECT_EQ(buff_status, 0);
     EXPECT_EQ(fake::log.back(), "DMSL2");
 }
@@ -217,7 +269,10 @@ TEST_F(Erase, EscapeAtEitherConfirmationSendsNothing)
         EXPECT_TRUE(fake::log.empty()) << at;
         EXPECT_EQ(clear_flag, 1) << at;
     }
-    EXPECT_TRUE(hl_seen("Are you SURE you want to clear"));
+    EXPECT_TRUE(seen_in(ERASE_WIN, 2, "You are about to erase the"));
+    EXPECT_TRUE(seen_in(ERASE_WIN, 2, "Are you SURE you want to clear"));
+    EXPECT_TRUE(seen_in(ERASE_WIN, 3, "the Meter data memory ?"));
+    EXPECT_FALSE(hl_seen("Erasing METER Data Memory"));
 }
 
 TEST_F(Erase, ErasedAfterBothConfirmations)
@@ -228,7 +283,9 @@ TEST_F(Erase, ErasedAfterBothConfirmations)
     ASSERT_EQ(fake::log.size(), 1u);
     EXPECT_EQ(fake::log[0], "DMZ");
     EXPECT_EQ(clear_flag, 0);
-    EXPECT_TRUE(hl_seen("Data Memory has been erased"));
+    EXPECT_TRUE(in_order(first_at(ERASE_WIN, 3, "Erasing METER Data Memory"),
+                         first_at(ERASE_WIN, 5, "Data Memory has been erased")));
+    EXPECT_TRUE(seen_in(ERASE_WIN, 5, "Data Memory has been erased"));
 }
 
 TEST_F(Erase, FailedEraseLeavesTheFlag)
@@ -239,7 +296,8 @@ TEST_F(Erase, FailedEraseLeavesTheFlag)
     clear_memory();
     EXPECT_EQ(fake::log.size(), 3u);
     EXPECT_EQ(clear_flag, 1);
-    EXPECT_TRUE(hl_seen("Checksum error"));
+    EXPECT_TRUE(seen_in(RETRY_BOX, 1, "Checksum error"));
+    EXPECT_TRUE(seen_in(ERASE_WIN, 3, "Erasing METER Data Memory"));
     EXPECT_FALSE(hl_seen("Data Memory has been erased"));
 }
 

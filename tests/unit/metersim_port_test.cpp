@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -119,9 +120,13 @@ TEST_F(SimPort, IdleLinesArriveForTheSpeedSearch)
 static std::string pty_reply(int fd, int ms)
 {
     std::string line;
-    for (int waited = 0; waited < ms; waited += 20) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now()).count();
+        if (left <= 0) break;
         struct pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, 20) <= 0) continue;
+        if (poll(&p, 1, (int)left) <= 0) continue;
         char b[256];
         ssize_t n = read(fd, b, sizeof b);
         for (ssize_t i = 0; i < n; i++) {

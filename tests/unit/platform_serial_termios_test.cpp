@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/file.h>
@@ -117,10 +118,17 @@ TEST_F(Termios, BytesBothWaysAndMarkedBytesUnmarked)
     ASSERT_EQ(serial_termios.open(0), 0);
     ASSERT_EQ(serial_termios.put('D', 100000), 1);
     ASSERT_EQ(serial_termios.put('M', 100000), 1);
-    char out[8] = {};
-    usleep(20000);
-    EXPECT_EQ(read(pty.master, out, sizeof out), 2);
-    EXPECT_EQ(std::string(out, 2), "DM");
+    // Read until both are there, for at most a second.
+    std::string out;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (out.size() < 2 && std::chrono::steady_clock::now() < end) {
+        struct pollfd p = { pty.master, POLLIN, 0 };
+        if (poll(&p, 1, 100) <= 0) continue;
+        char b[8];
+        ssize_t n = read(pty.master, b, sizeof b);
+        if (n > 0) out.append(b, (size_t)n);
+    }
+    EXPECT_EQ(out, "DM");
 
     // With input marking on, a 0377 from the line arrives doubled and must come out once.
     const unsigned char in[] = { 'A', 0377, 'B', '\r' };

@@ -3,6 +3,7 @@
 // after its timeout and hand to the next wait.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <string>
@@ -12,11 +13,19 @@
 
 namespace {
 
-// Busy while the keys come (nothing reads them), then flushes, then looks for 200 ms.
-void busy_then_flush()
+// Busy until the keys are there (nothing reads them; the terminal's side types them in
+// one write, so they arrive together), at most two seconds.
+void busy_until_typed()
 {
     pty_report("KEY?");
-    usleep(300 * 1000);
+    struct pollfd in = { STDIN_FILENO, POLLIN, 0 };
+    poll(&in, 1, 2000);
+}
+
+// Busy while the keys come, then flushes, then looks for 200 ms.
+void busy_then_flush()
+{
+    busy_until_typed();
     kbflush();
     kbwait(200);
     pty_report("left=%d;", kbready() ? 1 : 0);
@@ -25,8 +34,7 @@ void busy_then_flush()
 // The same keys read without a flush: the Escape is a key.
 void busy_then_read()
 {
-    pty_report("KEY?");
-    usleep(300 * 1000);
+    busy_until_typed();
     pty_report("key=%02x;", getkey() & 0xFF);
 }
 

@@ -19,16 +19,16 @@ std::string clock_reply(const char *date, const char *time)
     return fake::line_of(std::string("DMFMON   ") + date + "   " + time);
 }
 
-struct Clock { const char *date, *time; unsigned char dfmt, tfmt; const char *cmd; };
+struct Clock { const char *name, *date, *time; unsigned char dfmt, tfmt; const char *cmd; };
 const Clock clocks[] = {
-    { "12/25/93", "12:05:09 AM", 0, 0, "DMT12/25/93 00:05:09\r" },
-    { "12/25/93", "12:05:09 PM", 0, 0, "DMT12/25/93 12:05:09\r" },
-    { "12/25/93", " 1:05:09 PM", 0, 0, "DMT12/25/93 13:05:09\r" },
-    { "12/25/93", "09:00:00 AM", 0, 0, "DMT12/25/93 09:00:00\r" },
-    { "12/25/93", "11.59.59 PM", 0, 0, "DMT12/25/93 23:59.59\r" },
-    { "25.12.93", "14:02:11   ", 1, 1, "DMT12.25.93 14:02:11\r" },
-    { "05/07/93", " 7.30.00   ", 0, 1, "DMT05/07/93  7.30.00\r" },
-    { "07-05-93", " 7:30:00 PM", 1, 0, "DMT05-07-93 19:30:00\r" },
+    { "MidnightHourIsZero", "12/25/93", "12:05:09 AM", 0, 0, "DMT12/25/93 00:05:09\r" },
+    { "NoonHourStaysTwelve", "12/25/93", "12:05:09 PM", 0, 0, "DMT12/25/93 12:05:09\r" },
+    { "BlankPaddedPmHourGetsTwelveMore", "12/25/93", " 1:05:09 PM", 0, 0, "DMT12/25/93 13:05:09\r" },
+    { "MorningHourUnchanged", "12/25/93", "09:00:00 AM", 0, 0, "DMT12/25/93 09:00:00\r" },
+    { "PointSeparatorsKeptPastTheHour", "12/25/93", "11.59.59 PM", 0, 0, "DMT12/25/93 23:59.59\r" },
+    { "DayFirstDateSwappedTo24HourClock", "25.12.93", "14:02:11   ", 1, 1, "DMT12.25.93 14:02:11\r" },
+    { "BlankPadded24HourKeptAsIs", "05/07/93", " 7.30.00   ", 0, 1, "DMT05/07/93  7.30.00\r" },
+    { "DayFirstDateWith12HourPm", "07-05-93", " 7:30:00 PM", 1, 0, "DMT05-07-93 19:30:00\r" },
 };
 
 class ClockReply : public DispTime, public ::testing::WithParamInterface<Clock> {};
@@ -45,7 +45,8 @@ TEST_P(ClockReply, BuildsTheClockCommand)
     EXPECT_EQ(time_str[21], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ClockReply, ::testing::ValuesIn(clocks));
+INSTANTIATE_TEST_SUITE_P(Table, ClockReply, ::testing::ValuesIn(clocks),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The clock goes into the settings window at column 63 of rows 1, 5 and 9, in bright
 // white on black, each field no longer than its width; the text attribute goes back to
