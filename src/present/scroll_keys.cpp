@@ -170,7 +170,9 @@ bool scroll_key(ScrollView *v)
         key_down(v);
     } else if (c == 8) {
         key_backspace(v);
-    } else if (c >= 32 && c <= 126) {
+    } else if ((c >= 32 && c <= 126) || (c >= 0x80 && c <= 0xFE)) {
+        // ASCII, or a code page 437 character above it: an accented letter typed in
+        // UTF-8. 0xFF, the no-break space, is left out (a blank that is none).
         key_char(v, c);
     }
     wgotoxy(v->curr_row, v->curr_col);

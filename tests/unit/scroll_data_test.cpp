@@ -406,8 +406,11 @@ TEST_F(ScrollView, NotesEditingInTheTableAndOnTheScreen)
           "AB DEFGHIJKLMNOPQRST", 55, 12 },
         { "left stops at 53", { HK_LEFT, ch('q') }, 7, "qBCDEFGHIJKLMNOPQRST", 54, 12 },
         { "insert twice is overtype", { HK_INS, HK_INS, ch('q') }, 7, "qBCDEFGHIJKLMNOPQRST", 54, 12 },
-        { "other codes do nothing", { HK_TAB, HK_F1, HK_CENTER, 0x2C00 | 0xE9 }, 7,
+        { "other codes do nothing", { HK_TAB, HK_F1, HK_CENTER, 0x00FF }, 7,
           "ABCDEFGHIJKLMNOPQRST", 53, 12 },
+        // Accented letters as the terminal gives UTF-8 ones: code page 437, scan code 0.
+        { "accented letters are typed", { 0x0082, 0x0081, HK_INS, 0x00A4 }, 7,
+          "\x82\x81\xa4" "CDEFGHIJKLMNOPQRS", 55, 0 },
         { "enter: column 53 of the next row", { HK_RIGHT, HK_ENTER, ch('e') }, 8,
           "eote 2" + std::string(14, ' '), 54, 12 },
     };
