@@ -14,6 +14,25 @@ uint8_t xmit_stat;
 
 static constexpr uint32_t XMIT_TICKS = 75;   // per character and for the reply line
 
+// A reply line is at most about 40 bytes (the clock's is the longest). Once one has
+// begun, the rest is let gather before the next look, so a reply wakes the program two
+// or three times instead of once a byte. The nap is capped so that a slow line still
+// answers soon after its last byte.
+static constexpr int REPLY_BYTES = 40;
+static constexpr int64_t GATHER_MAX_US = 60000;
+
+static bool stop_on_cancel = false;
+static bool cancelled = false;
+static uint8_t cancelled_stat = 0;
+
+// The time of REPLY_BYTES bytes (10 bits each) at the line's speed, capped.
+static int64_t gather_us(void)
+{
+    int baud = speed_bauds[curr_baud < SPEED_COUNT ? curr_baud : 0];
+    int64_t us = (int64_t)REPLY_BYTES * 10 * 1000000 / baud;
+    return us < GATHER_MAX_US ? us : GATHER_MAX_US;
+}
+
 // Feeds every byte that is already waiting to the receive rules. Reading is far
 // faster than the line, so this ends; the bound only guards a broken port.
 static void drain(void)
@@ -65,6 +84,10 @@ static void attempt(const char *out_str)
         int64_t left = us_until_ticks(start, XMIT_TICKS);
         if (left <= 0) break;
         link_pump(left);
+        if (rec_msg == 0 && rec_buff_ind > 0) {
+            left = us_until_ticks(start, XMIT_TICKS);
+            nap_us(left < gather_us() ? left : gather_us());
+        }
     }
     if (rec_msg == 0) {
         xmit_stat = 2;
@@ -79,6 +102,8 @@ uint8_t xmit_str(const char *out_str)
     static const char *const texts[4] = {
         "", "Transmit timeout", "Receive timeout", "Checksum error",
     };
+    if (stop_on_cancel && cancelled)
+        return xmit_stat = cancelled_stat;
     for (;;) {
         console->flush();                // show what the caller wrote before the wait
         for (int left = 3; left > 0; left--) {
@@ -87,7 +112,30 @@ uint8_t xmit_str(const char *out_str)
         }
         if (msg_box(8, 25, 15, 55, ATTR_ERROR, true,
                     { { 1, texts[xmit_stat] }, { 3, "Hit any key to retry," },
-                      { 4, "or Escape to cancel" } }) == 0)
+                      { 4, "or Escape to cancel" } }) == 0) {
+            if (stop_on_cancel) {
+                cancelled = true;
+                cancelled_stat = xmit_stat;
+            }
             return xmit_stat;
+        }
     }
+}
+
+void xmit_stop_on_cancel(bool on)
+{
+    stop_on_cancel = on;
+    cancelled = false;
+}
+
+bool xmit_cancelled(void)
+{
+    return stop_on_cancel && cancelled;
+}
+
+uint8_t xmit_once(const char *out_str)
+{
+    console->flush();
+    attempt(out_str);
+    return xmit_stat;
 }

@@ -525,6 +525,33 @@ TEST_F(ScrollView, TheLeftButtonOnHeaderOrBottomFrameScrolls)
     expect_list(shots[23], 12, 21);          // released: the scrolling stopped
 }
 
+// The wheel goes as Up and Down: the marker a row at a time, the list a line at the
+// edges.
+TEST_F(ScrollView, TheWheelMovesLikeUpAndDown)
+{
+    start(60, true);
+    snap();
+    hl_wheel(1, 12, 60);                     // a step down: the marker to row 7
+    snap();
+    hl_wheel(-1, 12, 60);                    // and back
+    snap();
+    repeat(HK_DOWN, 16);                     // marker on row 22
+    snap();
+    hl_wheel(1, 12, 60);                     // at the bottom: the list a line up
+    snap();
+    hl_wheel(1, 12, 60);
+    hl_wheel(1, 12, 60);
+    hl_wheel(1, 12, 60);
+    snap();
+    run();
+    expect_list(shots[0], 0, 6);
+    expect_list(shots[1], 0, 7);
+    expect_list(shots[2], 0, 6);
+    expect_list(shots[19], 0, 22);
+    expect_list(shots[20], 1, 22);
+    expect_list(shots.back(), 4, 22);
+}
+
 TEST_F(ScrollView, TheRightButtonClosesLikeEscapeAfterAPause)
 {
     start(20, true);

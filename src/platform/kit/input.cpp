@@ -191,13 +191,14 @@ int winpread(void)
 {
     if (!_wrec) return finish(3);
     if (field_count == 0) return finish(7);
+    kit_idle_restart();
     for (int i = 0; i < field_count; i++) draw_field(fields[i]);
 
     int fi = 0, pos = 0;
     for (;;) {
         Field &f = fields[fi];
         place_cursor(f, pos);
-        uint16_t k = kit_readkey(nullptr);
+        uint16_t k = kit_readkey(nullptr, false);
         int ch = k & 0xFF, scan = k >> 8;
         int n = f.ninput;
         int go = 0;                                    // +1 next field, -1 previous
