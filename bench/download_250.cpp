@@ -1,6 +1,7 @@
 // Downloading 250 readings from metersim on a real pty at 9600 baud. The dump's span
 // runs from sending "DMP" to the count reaching 251. Targets: wall time within 2% of
 // the dump's wire time, CPU under 2% of the wall time.
+#include "bench_report.h"
 #include "link_bench.h"
 
 #include <cstring>
@@ -63,5 +64,8 @@ int main()
     printf("download_250: %zu bytes, wire time %.3f s; wall %.3f s = %+.2f%% of the wire "
            "time (target within 2%%); CPU %.4f s = %.2f%% of wall (target < 2%%)\n",
            bytes, wire, wall, 100.0 * (wall - wire) / wire, cpu, 100.0 * cpu / wall);
-    return 0;
+    bench_report("download_250: wall off the wire time", 2, fabs(100.0 * (wall - wire) / wire),
+                 "%", true);
+    bench_report("download_250: CPU share of wall", 2, 100.0 * cpu / wall, "%", true);
+    return bench_exit();
 }

@@ -3,6 +3,7 @@
 // the title, drawn into the pixel buffer through the test adapter, then the finished
 // buffer encoded as the sixel adapter sends it (kitty and a scaled-down sixel for
 // comparison; the bytes counted, not sent). Target for drawing and sixel: under 50 ms.
+#include "bench_report.h"
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -90,5 +91,6 @@ int main(void)
            encode_ms, sixel_bytes, total);
     printf("kitty encoding %.3f ms (%zu bytes); scaled to 640 x 480 and sixel %.3f ms\n",
            kitty_ms / enc_runs, kitty_bytes, scaled_ms / enc_runs);
-    return total < 50.0 ? 0 : 1;
+    bench_report("plot_graph: drawing and sixel", 50, total, "ms", true);
+    return bench_exit();
 }
