@@ -10,28 +10,55 @@
 #include "ui/attrs.h"
 #include "ui/box.h"
 
+#include <cstring>
+
 uint8_t xmit_stat;
 
 static constexpr uint32_t XMIT_TICKS = 75;   // per character and for the reply line
 
-// A reply line is at most about 40 bytes (the clock's is the longest). Once one has
-// begun, the rest is let gather before the next look, so a reply wakes the program two
-// or three times instead of once a byte. The nap is capped so that a slow line still
-// answers soon after its last byte.
-static constexpr int REPLY_BYTES = 40;
-static constexpr int64_t GATHER_MAX_US = 60000;
+// The wait for a reply sleeps while its bytes come in, so that a reply wakes the program
+// two or three times instead of once a byte. Once a command has been answered, its
+// reply's length is known (the meter's replies have fixed forms) and the next wait
+// sleeps until a line that long can be in; before that it sleeps a short reply's worth
+// at a time. Then it looks byte by byte, so a reply is taken about as soon as its
+// carriage return has come.
+static constexpr int SHORT_REPLY = 16;      // bytes of the shortest replies
+struct ReplyLength { char cmd[5]; uint16_t len; };
+static ReplyLength lengths[16];             // by the command's first four characters
+static int length_count = 0;
+
+static ReplyLength *length_of(const char *out_str)
+{
+    for (int i = 0; i < length_count; i++)
+        if (strncmp(lengths[i].cmd, out_str, 4) == 0) return &lengths[i];
+    return nullptr;
+}
+
+static void learn_length(const char *out_str, uint16_t len)
+{
+    ReplyLength *l = length_of(out_str);
+    if (!l && length_count < (int)(sizeof lengths / sizeof lengths[0])) {
+        l = &lengths[length_count++];
+        strncpy(l->cmd, out_str, 4);
+        l->cmd[4] = 0;
+    }
+    if (l) l->len = len;
+}
+
+// How long to let the reply's next bytes gather: until the line can be whole.
+static int64_t gather_us(const char *out_str)
+{
+    const ReplyLength *l = length_of(out_str);
+    int want = l ? l->len : SHORT_REPLY;
+    int more = want - (int)rec_buff_ind;
+    if (more <= 0) return 0;
+    int baud = speed_bauds[curr_baud < SPEED_COUNT ? curr_baud : 0];
+    return (int64_t)more * 10 * 1000000 / baud;
+}
 
 static bool stop_on_cancel = false;
 static bool cancelled = false;
 static uint8_t cancelled_stat = 0;
-
-// The time of REPLY_BYTES bytes (10 bits each) at the line's speed, capped.
-static int64_t gather_us(void)
-{
-    int baud = speed_bauds[curr_baud < SPEED_COUNT ? curr_baud : 0];
-    int64_t us = (int64_t)REPLY_BYTES * 10 * 1000000 / baud;
-    return us < GATHER_MAX_US ? us : GATHER_MAX_US;
-}
 
 // Feeds every byte that is already waiting to the receive rules. Reading is far
 // faster than the line, so this ends; the bound only guards a broken port.
@@ -85,8 +112,9 @@ static void attempt(const char *out_str)
         if (left <= 0) break;
         link_pump(left);
         if (rec_msg == 0 && rec_buff_ind > 0) {
+            int64_t gather = gather_us(out_str);
             left = us_until_ticks(start, XMIT_TICKS);
-            nap_us(left < gather_us() ? left : gather_us());
+            nap_us(left < gather ? left : gather);
         }
     }
     if (rec_msg == 0) {
@@ -95,6 +123,8 @@ static void attempt(const char *out_str)
     }
     if (buff_select == 1 && !reply_sum_ok())
         xmit_stat = 3;
+    else if (buff_select == 1)
+        learn_length(out_str, rec_buff_ind);
 }
 
 uint8_t xmit_str(const char *out_str)
