@@ -1,8 +1,8 @@
 // The settings screen's live clock: glymark on a pty against metersim on another at
-// 9600 baud, waiting on the settings menu while it reads the meter's clock over and
-// over. Prints the CPU time the program used meanwhile as a share of one core (target:
-// under 5%) and how many clock readings it made. Every exchange blocks on the port, so
-// the share stays small however often the clock is read.
+// 9600 baud, waiting on the settings menu while it reads the meter's clock (once a
+// second). Prints the CPU time the program used meanwhile as a share of one core
+// (target: under 5%) and how many clock readings it made. Every exchange blocks on the
+// port, so the share stays small however often the clock is read.
 #include "bench_report.h"
 #include "link_bench.h"
 #include "pty_child.h"
