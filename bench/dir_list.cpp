@@ -1,5 +1,6 @@
 // Listing a directory of 160 data files (and leaving the list with Escape).
 // Target: under 10 ms.
+#include "bench_report.h"
 #include "files_bench.h"
 #include "files/datafile.h"
 #include "platform/dos/dosfile.h"
@@ -29,5 +30,6 @@ int main()
            "list screen mean %.3f ms, max %.3f ms (target < 10 ms)\n",
            runs, search.mean_ms, found, listing.mean_ms, listing.max_ms);
     bench::leave_tmpdir(dir);
-    return found == 160 ? 0 : 1;
+    bench_report("dir_list: list screen, 160 files (max)", 10, listing.max_ms, "ms", true);
+    return found == 160 ? bench_exit() : 1;
 }

@@ -1,6 +1,7 @@
 // One "DMF" exchange with metersim on a real pty at 9600 baud: the time it takes
 // against the time its bytes (the command's, paced as on a line, and the reply's) need
 // on the wire. Target: within 5 ms of the wire time.
+#include "bench_report.h"
 #include "link_bench.h"
 
 #include <algorithm>
@@ -42,5 +43,8 @@ int main()
     printf("dmf_exchange: %d exchanges at 9600 baud, wire time %.2f ms each; "
            "over the wire time: mean %.2f ms, max %.2f ms (target within 5 ms); %d failed\n",
            ok, wire_ms, ok ? sum / ok : 0.0, worst, fails);
-    return fails == 0 ? 0 : 1;
+    // The mean is the figure: the worst of 40 varies from 2 to over 10 ms with the load of
+    // a shared machine, whatever the program does.
+    bench_report("dmf_exchange: over the wire time (mean)", 5, ok ? sum / ok : NAN, "ms", true);
+    return fails == 0 ? bench_exit() : 1;
 }

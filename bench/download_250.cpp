@@ -3,6 +3,7 @@
 // count reaching 251, against the wire time of "DMP" and the dump. Targets: wall time
 // within 2% of the wire time, CPU under 2% of the wall time; with the session traced
 // (GLYMARK_TRACE into a file), wall time within 1% of the wire time.
+#include "bench_report.h"
 #include "link_bench.h"
 
 #include <cstring>
@@ -78,8 +79,12 @@ static int run(const char *trace)
     printf("%s: %zu bytes, wire time %.3f s; wall %.3f s = %+.2f%% of the wire "
            "time (target within %d%%); CPU %.4f s = %.2f%% of wall (target < 2%%)\n",
            name, bytes, wire, wall, over, trace ? 1 : 2, cpu, 100.0 * cpu / wall);
+    std::string figure = std::string(name) + ": wall off the wire time";
+    bench_report(figure.c_str(), trace ? 1 : 2, fabs(over), "%", true);
+    figure = std::string(name) + ": CPU share of wall";
+    bench_report(figure.c_str(), 2, 100.0 * cpu / wall, "%", true);
     fflush(stdout);
-    return 0;
+    return bench_exit();
 }
 
 // Each run in a process of its own, so the second starts from a fresh program.

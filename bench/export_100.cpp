@@ -1,5 +1,6 @@
 // glymark-export over 100 data files of 250 readings each: to CSV, and the summary.
 // Targets: under 100 ms each, from reading the files to the finished text.
+#include "bench_report.h"
 #include "export.h"
 #include "files_bench.h"
 
@@ -53,6 +54,9 @@ int main()
                "mean %.2f ms, max %.2f ms (target < 100 ms)%s\n",
                format == FMT_CSV ? "CSV" : "the summary", readings, bytes, runs, s.mean_ms,
                s.max_ms, readings == 100u * MAX_RECS ? "" : "  [READINGS MISSING]");
+        bench_report(format == FMT_CSV ? "export_100: CSV of 100 files (max)"
+                                       : "export_100: summary of 100 files (max)",
+                     100, s.max_ms, "ms", true);
     }
     // The same CSV written with -o: a new file beside the old one, flushed to the disk,
     // renamed over it.
@@ -64,5 +68,5 @@ int main()
     printf("export_100: the same CSV with -o (fsync and rename included): mean %.2f ms, "
            "max %.2f ms\n", w.mean_ms, w.max_ms);
     bench::leave_tmpdir(dir);
-    return ok ? 0 : 1;
+    return ok ? bench_exit() : 1;
 }

@@ -1,4 +1,5 @@
 // Loading a 250-record data file with read_file (list, choice, read). Target: under 1 ms.
+#include "bench_report.h"
 #include "files_bench.h"
 #include "files/datafile.h"
 
@@ -18,5 +19,6 @@ int main()
     printf("file_load: 250-record file, %d runs: mean %.3f ms, max %.3f ms (target < 1 ms)%s\n",
            runs, s.mean_ms, s.max_ms, ok ? "" : "  [LOAD FAILED]");
     bench::leave_tmpdir(dir);
-    return ok ? 0 : 1;
+    bench_report("file_load: 250 records (mean)", 1, s.mean_ms, "ms", true);
+    return ok ? bench_exit() : 1;
 }

@@ -1,5 +1,6 @@
 // Idle CPU: glymark on its main menu for 10 s; the CPU time it used meanwhile, from
 // /proc/<pid>/stat (target: under 0.05 s). Waiting for a key must block, not spin.
+#include "bench_report.h"
 #include <sys/stat.h>
 
 #include "pty_child.h"
@@ -37,5 +38,6 @@ int main(int argc, char **argv)
     }
     printf("idle CPU on the main menu: %.3f s over %d s (target < 0.05 s)\n", after - before,
            seconds);
-    return 0;
+    bench_report("idle CPU on the main menu, 10 s", 0.05, after - before, "s", true);
+    return bench_exit();
 }

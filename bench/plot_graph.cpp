@@ -4,6 +4,7 @@
 // buffer encoded as the sixel adapter sends it (kitty and a scaled-down sixel for
 // comparison; the bytes counted, not sent). Targets: drawing and sixel under 50 ms; the
 // kitty payload (a PNG in base64 chunks) at most 1.2 times the sixel payload.
+#include "bench_report.h"
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -94,5 +95,7 @@ int main(void)
            kitty_ms / enc_runs, kitty_bytes, scaled_ms / enc_runs);
     double ratio = (double)kitty_bytes / (double)sixel_bytes;
     printf("kitty payload / sixel payload: %.3f (target <= 1.2)\n", ratio);
-    return total < 50.0 && ratio <= 1.2 ? 0 : 1;
+    bench_report("plot_graph: drawing and sixel", 50, total, "ms", true);
+    bench_report("plot_graph: kitty payload / sixel payload", 1.2, ratio, "x", true);
+    return bench_exit();
 }

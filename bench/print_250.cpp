@@ -5,6 +5,7 @@
 //          status look-ups per second. Target: under 20.
 // The dialog's own pauses (500 ms after the key, 2000 ms at the end) are the program's
 // and are reported apart from the time spent sending.
+#include "bench_report.h"
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -216,7 +217,9 @@ int main()
     printf("print_250 file: %ld bytes sent in %.1f ms wall, %.1f ms CPU for the whole dialog "
            "(targets < 1000 ms, < 100 ms); with the dialog's pauses %.2f s%s\n",
            printout, f.send_s * 1e3, f.cpu_s * 1e3, f.total_s, same ? "" : "  [WRONG SIZE]");
-    fails += !same || f.send_s >= 1.0 || f.cpu_s >= 0.1;
+    fails += !same;
+    bench_report("print_250 file: sent", 1000, f.send_s * 1e3, "ms", true);
+    bench_report("print_250 file: CPU for the dialog", 100, f.cpu_s * 1e3, "ms", true);
 
     Cupsd cups;
     if (!cups.start()) {
@@ -241,9 +244,10 @@ int main()
         printf("print_250 cups, stopped queue: the 90-tick wait took %.2f s with %ld status "
                "reads and %lu look-ups: %.1f per second (target < 20)\n",
                s.reading_s, s.reads, s.lookups, wait_rate);
-        fails += wait_rate >= 20;
+        bench_report("print_250 cups: look-ups while the queue is stopped", 20, wait_rate,
+                     "/s", true);
         cups.stop();
     }
     bench::leave_tmpdir(dir);
-    return fails ? 1 : 0;
+    return fails ? 1 : bench_exit();
 }

@@ -1,6 +1,7 @@
 // proc_data.cpp - time of one dump processing on a full meter: 250 reading lines
 // (every eighth marked CHK or CON, one with a bad checksum), many runs, per-call time.
 // Target: under 100 microseconds a call.
+#include "bench_report.h"
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -45,5 +46,6 @@ int main(void)
     printf("proc_data, 250 readings: %.2f us per call over %d calls (target < 100 us)\n",
            us, runs);
     printf("header statistics: %.48s\n", header + 155);
-    return us < 100.0 ? 0 : 1;
+    bench_report("proc_data: 250 readings", 100, us, "us", true);
+    return bench_exit();
 }

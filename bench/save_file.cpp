@@ -1,5 +1,6 @@
 // Saving 250 records with save_file under a new name, flushed to the disk, and
 // replacing an existing file. Target: under 20 ms.
+#include "bench_report.h"
 #include "files_bench.h"
 #include "files/datafile.h"
 
@@ -32,5 +33,7 @@ int main()
            "replacing mean %.3f ms, max %.3f ms (target < 20 ms)%s\n", runs, fresh.mean_ms,
            fresh.max_ms, replace.mean_ms, replace.max_ms, ok ? "" : "  [SAVE FAILED]");
     bench::leave_tmpdir(dir);
-    return ok ? 0 : 1;
+    bench_report("save_file: 250 records, new (max)", 20, fresh.max_ms, "ms", true);
+    bench_report("save_file: 250 records, replacing (max)", 20, replace.max_ms, "ms", true);
+    return ok ? bench_exit() : 1;
 }

@@ -1,8 +1,9 @@
 // The settings screen's live clock: glymark on a pty against metersim on another at
-// 9600 baud, waiting on the settings menu while it reads the meter's clock over and
-// over. Prints the CPU time the program used meanwhile as a share of one core (target:
-// under 5%) and how many clock readings it made. Every exchange blocks on the port, so
-// the share stays small however often the clock is read.
+// 9600 baud, waiting on the settings menu while it reads the meter's clock (once a
+// second). Prints the CPU time the program used meanwhile as a share of one core
+// (target: under 5%) and how many clock readings it made. Every exchange blocks on the
+// port, so the share stays small however often the clock is read.
+#include "bench_report.h"
 #include "link_bench.h"
 #include "pty_child.h"
 
@@ -67,5 +68,6 @@ int main(int argc, char **argv)
     printf("settings menu live clock at 9600 baud: %.3f s CPU over %.1f s = %.2f%% of one core "
            "(target < 5%%); %d clock readings (%.1f a second)\n",
            cpu, wall, 100.0 * cpu / wall, readings, readings / wall);
-    return 0;
+    bench_report("settings clock: CPU share", 5, 100.0 * cpu / wall, "%", true);
+    return bench_exit();
 }

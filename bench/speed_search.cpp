@@ -1,5 +1,6 @@
 // The speed search over the four speeds against a silent meter on a real pty: about
 // 22 seconds of listening. Target: under 1% of one core.
+#include "bench_report.h"
 #include "link_bench.h"
 
 #include "link/link.h"
@@ -18,5 +19,6 @@ int main()
     printf("speed_search: silent meter, 4 speeds: %.2f s wall, %.3f s CPU = %.3f%% of one "
            "core (target < 1%%); found %s\n",
            wall, cpu, 100.0 * cpu / wall, comm_ok ? "a meter (unexpected)" : "none");
-    return comm_ok == 0 && wall > 20.0 ? 0 : 1;
+    bench_report("speed_search: CPU share, silent meter", 1, 100.0 * cpu / wall, "%", true);
+    return comm_ok == 0 && wall > 20.0 ? bench_exit() : 1;
 }

@@ -1,5 +1,6 @@
 // Start-up time: from spawning glymark on a pty until its title screen is drawn.
 // Prints the median of several runs (target: under 50 ms).
+#include "bench_report.h"
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -33,5 +34,7 @@ int main(int argc, char **argv)
     printf("startup to title screen: median %.1f ms (min %.1f, max %.1f, %d runs; target < 50 ms)\n",
            ms[ms.size() / 2], ms.front(), ms.back(), runs);
     std::string cleanup = std::string("rm -rf ") + dir;
-    return system(cleanup.c_str()) == 0 ? 0 : 0;
+    if (system(cleanup.c_str()) != 0) { /* a temp dir left behind */ }
+    bench_report("startup to title screen (median)", 50, ms[ms.size() / 2], "ms", true);
+    return bench_exit();
 }

@@ -3,6 +3,7 @@
 // each one scrolling the list by a line. Per Down: the CPU time the program used (from
 // /proc/<pid>/schedstat) and the bytes it wrote to the terminal.
 // Targets: under 1 ms of CPU and under 400 bytes.
+#include "bench_report.h"
 #include <algorithm>
 #include <vector>
 
@@ -121,5 +122,8 @@ int main(int argc, char **argv)
            "(target < 400)\n",
            cpu_us.size(), median(cpu_us), *std::max_element(cpu_us.begin(), cpu_us.end()),
            median(bytes), *std::max_element(bytes.begin(), bytes.end()));
-    return 0;
+    bench_report("view one-line scroll: CPU (median)", 1000, median(cpu_us), "us", true);
+    bench_report("view one-line scroll: terminal bytes (median)", 400, median(bytes), "bytes",
+                 true);
+    return bench_exit();
 }

@@ -12,7 +12,8 @@ bin=build/fuzz-build/tests/fuzz
 work=build/fuzz-work
 
 # target corpus regressions
-targets=("fuzz_proc_data corpus regressions" "fuzz_data_file data_corpus data_regressions")
+targets=("fuzz_proc_data corpus regressions" "fuzz_data_file data_corpus data_regressions"
+         "fuzz_settings_replies settings_corpus settings_regressions")
 
 for t in "${targets[@]}"; do
     read -r name _ <<< "$t"

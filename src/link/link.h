@@ -17,6 +17,18 @@ extern uint8_t xmit_stat;             // 0 ok, 1 transmit timeout, 2 receive tim
 // (CR included); after "DMP" buff_select 2 and rec_trap 251, the dump still arriving.
 uint8_t xmit_str(const char *out_str);
 
+// A conversation that ends once the user gives up: while on, an exchange cancelled in
+// the retry box makes every later xmit_str fail at once with that status, sending
+// nothing and showing no box, so a silent meter costs one box rather than one per
+// command. Turning it on or off forgets an earlier cancel.
+void xmit_stop_on_cancel(bool on);
+// An exchange was cancelled since xmit_stop_on_cancel(true).
+bool xmit_cancelled(void);
+
+// One attempt of xmit_str, without retries or the retry box (whatever was cancelled).
+// Returns and leaves xmit_stat.
+uint8_t xmit_once(const char *out_str);
+
 // The port menu and the speed search. On success leaves the port open at the meter's
 // speed with comm_ok 1, comm_port and curr_baud set; on Escape or failure comm_ok 0 and
 // no port open. init_proc is 1 only while it runs.

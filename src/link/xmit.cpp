@@ -10,9 +10,55 @@
 #include "ui/attrs.h"
 #include "ui/box.h"
 
+#include <cstring>
+
 uint8_t xmit_stat;
 
 static constexpr uint32_t XMIT_TICKS = 75;   // per character and for the reply line
+
+// The wait for a reply sleeps while its bytes come in, so that a reply wakes the program
+// two or three times instead of once a byte. Once a command has been answered, its
+// reply's length is known (the meter's replies have fixed forms) and the next wait
+// sleeps until a line that long can be in; before that it sleeps a short reply's worth
+// at a time. Then it looks byte by byte, so a reply is taken about as soon as its
+// carriage return has come.
+static constexpr int SHORT_REPLY = 16;      // bytes of the shortest replies
+struct ReplyLength { char cmd[5]; uint16_t len; };
+static ReplyLength lengths[16];             // by the command's first four characters
+static int length_count = 0;
+
+static ReplyLength *length_of(const char *out_str)
+{
+    for (int i = 0; i < length_count; i++)
+        if (strncmp(lengths[i].cmd, out_str, 4) == 0) return &lengths[i];
+    return nullptr;
+}
+
+static void learn_length(const char *out_str, uint16_t len)
+{
+    ReplyLength *l = length_of(out_str);
+    if (!l && length_count < (int)(sizeof lengths / sizeof lengths[0])) {
+        l = &lengths[length_count++];
+        strncpy(l->cmd, out_str, 4);
+        l->cmd[4] = 0;
+    }
+    if (l) l->len = len;
+}
+
+// How long to let the reply's next bytes gather: until the line can be whole.
+static int64_t gather_us(const char *out_str)
+{
+    const ReplyLength *l = length_of(out_str);
+    int want = l ? l->len : SHORT_REPLY;
+    int more = want - (int)rec_buff_ind;
+    if (more <= 0) return 0;
+    int baud = speed_bauds[curr_baud < SPEED_COUNT ? curr_baud : 0];
+    return (int64_t)more * 10 * 1000000 / baud;
+}
+
+static bool stop_on_cancel = false;
+static bool cancelled = false;
+static uint8_t cancelled_stat = 0;
 
 // Feeds every byte that is already waiting to the receive rules. Reading is far
 // faster than the line, so this ends; the bound only guards a broken port.
@@ -65,6 +111,11 @@ static void attempt(const char *out_str)
         int64_t left = us_until_ticks(start, XMIT_TICKS);
         if (left <= 0) break;
         link_pump(left);
+        if (rec_msg == 0 && rec_buff_ind > 0) {
+            int64_t gather = gather_us(out_str);
+            left = us_until_ticks(start, XMIT_TICKS);
+            nap_us(left < gather ? left : gather);
+        }
     }
     if (rec_msg == 0) {
         xmit_stat = 2;
@@ -72,6 +123,8 @@ static void attempt(const char *out_str)
     }
     if (buff_select == 1 && !reply_sum_ok())
         xmit_stat = 3;
+    else if (buff_select == 1)
+        learn_length(out_str, rec_buff_ind);
 }
 
 uint8_t xmit_str(const char *out_str)
@@ -79,6 +132,8 @@ uint8_t xmit_str(const char *out_str)
     static const char *const texts[4] = {
         "", "Transmit timeout", "Receive timeout", "Checksum error",
     };
+    if (stop_on_cancel && cancelled)
+        return xmit_stat = cancelled_stat;
     for (;;) {
         console->flush();                // show what the caller wrote before the wait
         for (int left = 3; left > 0; left--) {
@@ -87,7 +142,30 @@ uint8_t xmit_str(const char *out_str)
         }
         if (msg_box(8, 25, 15, 55, ATTR_ERROR, true,
                     { { 1, texts[xmit_stat] }, { 3, "Hit any key to retry," },
-                      { 4, "or Escape to cancel" } }) == 0)
+                      { 4, "or Escape to cancel" } }) == 0) {
+            if (stop_on_cancel) {
+                cancelled = true;
+                cancelled_stat = xmit_stat;
+            }
             return xmit_stat;
+        }
     }
+}
+
+void xmit_stop_on_cancel(bool on)
+{
+    stop_on_cancel = on;
+    cancelled = false;
+}
+
+bool xmit_cancelled(void)
+{
+    return stop_on_cancel && cancelled;
+}
+
+uint8_t xmit_once(const char *out_str)
+{
+    console->flush();
+    attempt(out_str);
+    return xmit_stat;
 }

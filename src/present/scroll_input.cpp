@@ -1,7 +1,7 @@
 // The scrolling view's wait for input: a key, or the mouse. The left button on the
 // header area or the top frame stands for Up and on the bottom frame for Down, for as
 // long as it is held; on a list row it moves the marker there at once. The right button
-// stands for Escape.
+// stands for Escape; a wheel step up for Up, down for Down.
 #include "platform/clock/clock.h"
 #include "platform/kit/kit.h"
 #include "present/scroll_view.h"
@@ -28,6 +28,12 @@ void scroll_wait(ScrollView *v)
             continue;
         }
         if (_mouse) {
+            int step = mswheel();            // the wheel goes as Up and Down do
+            if (step) {
+                v->kb_char2 = step < 0 ? 72 : 80;
+                v->mouse_scroll = false;
+                continue;
+            }
             int bstat, count, x, y;
             msbpress(0, &bstat, &count, &x, &y);
             if (bstat == 1) {

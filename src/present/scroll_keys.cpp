@@ -170,7 +170,9 @@ bool scroll_key(ScrollView *v)
         key_down(v);
     } else if (c == CH_BKSP) {
         key_backspace(v);
-    } else if (c >= 32 && c <= 126) {
+    } else if ((c >= 32 && c <= 126) || (c >= 0x80 && c <= 0xFE)) {
+        // ASCII, or a code page 437 character above it: an accented letter typed in
+        // UTF-8. 0xFF, the no-break space, is left out (a blank that is none).
         key_char(v, c);
     }
     if (reading && memcmp(before, rec + REC_NOTES, sizeof before) != 0)

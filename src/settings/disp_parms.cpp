@@ -61,16 +61,22 @@ static void show_settings(void)
     }
 }
 
+// The shown clock changes once a second, so the menu reads it once a second rather than
+// back to back: the screen sleeps in between like every other one.
+constexpr int CLOCK_READ_MS = 1000;
+
+constexpr uint16_t ESCAPE_CODE = 0x011B;   // Escape as the keyboard gives it
+
 // The idle hook while the settings menu waits: the live clock. A meter that stops
-// answering turns every idle reading into the retry box, which takes the key meant for
-// the menu. So once an idle reading has failed (its retry box was cancelled), the
-// refresh waits for the next key or mouse action before it reads the clock again: the
-// menu gets that key, and Escape leaves the screen.
+// answering turns an idle reading into the retry box; once the user has cancelled it
+// the screen asks the meter nothing more, and the Escape put in for the menu leaves.
 static void idle_clock(void)
 {
     disp_time();
-    if (xmit_stat != 0)
-        kbwait(-1);                      // blocks; the key stays for the menu
+    if (xmit_cancelled()) {
+        _kbloop = nullptr;
+        kbput(ESCAPE_CODE);
+    }
 }
 
 // One pass of the settings menu; returns the hot key chosen, 0 for Escape.
@@ -81,9 +87,11 @@ static int settings_menu(int menu_tag1)
     say(MSG_ROW, "Select setting to modify");
     say(HINT_ROW, "or Escape to exit");
     kbflush();                           // keys typed during an update are not choices
+    _kbloop_ms = CLOCK_READ_MS;
     _kbloop = idle_clock;
     menu_tag1 = wmenuget(ATTR_BAR, menu_tag1, 0);
     _kbloop = nullptr;
+    _kbloop_ms = KBLOOP_MS;
     blank_row(MSG_ROW);
     blank_row(HINT_ROW);
     return menu_tag1;
@@ -96,6 +104,9 @@ void disp_parms(void)
     // editors: an older one would set the meter back by the time gone since.
     time_str[0] = 0;
 
+    // A meter that falls silent costs one retry box: once the user cancels a failed
+    // exchange, the screen asks nothing more and leaves.
+    xmit_stop_on_cancel(true);
     say(MSG_ROW, "Reading METER Parameters - Please wait");
     curr_lang = lang_select('?');
     if (xmit_str("DMSL0") == 0) {
@@ -103,6 +114,7 @@ void disp_parms(void)
         blank_row(MSG_ROW);
         int menu_tag1 = 0;
         do {
+            if (xmit_cancelled()) break;
             menu_tag1 = settings_menu(menu_tag1);
             switch (menu_tag1) {
             case 'L': case 'U': case 'B': case 'P':
@@ -117,7 +129,15 @@ void disp_parms(void)
         } while (menu_tag1 != 0);
     }
 
+    bool given_up = xmit_cancelled();
+    xmit_stop_on_cancel(false);
     lang_str[4] = (char)curr_lang_tag;
+    blank_row(MSG_ROW);                  // the reading text may still stand there
     say(MSG_ROW, "Reseting METER - Please Wait");
-    xmit_str(lang_str);
+    // After a cancel the language is put back with one attempt and no box: the user
+    // has already said the meter is not answering.
+    if (given_up)
+        xmit_once(lang_str);
+    else
+        xmit_str(lang_str);
 }

@@ -452,6 +452,14 @@ e2e_click()
     e2e_tmux send-keys -t e2e -l $'\e'"[<${b};${x};${y}m"
 }
 
+# e2e_wheel ROW COL up|down - one wheel step over a cell, as an SGR mouse report.
+e2e_wheel()
+{
+    local b=64 x=$(( $2 + 1 )) y=$(( $1 + 1 ))
+    [ "$3" = down ] && b=65
+    e2e_tmux send-keys -t e2e -l $'\e'"[<${b};${x};${y}M"
+}
+
 # ----- a CUPS server of the test's own -----
 #
 # e2e_cups_start - installs Debian's cups when cupsd is missing, then starts cupsd in

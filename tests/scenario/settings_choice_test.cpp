@@ -15,7 +15,8 @@ TEST_F(SettingsScreen, BaudRateCodesAndTheAnswerFromPositionSeven)
     for (const auto &k : cases) {
         connect();
         hl_text(k.keys);
-        hl_keys({ HK_ESC, HK_ESC, HK_ESC });     // clock's retry box, menu, language's box
+        hl_key(HK_ESC);                          // the clock's retry box: the screen
+                                                 // leaves, one attempt at the language
         std::vector<std::string> sent = run();
         // At another speed the meter hears nothing, so nothing more is logged.
         EXPECT_EQ(sent, plus(ENTRY, { "DMF", k.cmd })) << k.keys;

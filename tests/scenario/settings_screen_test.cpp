@@ -3,6 +3,8 @@
 // before the menu, and a meter that stops answering.
 #include "settings_fixture.h"
 
+#include <algorithm>
+
 #include "fake_meter_test.h"
 
 namespace {
@@ -107,39 +109,101 @@ TEST_F(SettingsScreen, KeyTypedDuringAnUpdateIsDiscarded)
 }
 
 // The meter stops answering after the entry. The first idle clock reading ends in the
-// retry box; once it is cancelled the clock waits for a key, so Escape reaches the menu
-// and leaves the screen (whose language command fails in turn).
-TEST_F(SettingsScreen, SilentMeterLeavesTheScreenLeavable)
+// retry box; once it is cancelled the screen asks nothing more and leaves at once,
+// putting the language back with a single attempt and no second box.
+TEST_F(SettingsScreen, SilentMeterOnTheMenuLeavesAfterOneBox)
 {
     metersim::Scenario s = metersim::default_scenario();
     s.silent_after = (int)ENTRY.size();
     connect(s);
+    int boxes = 0;
+    bool was_box = false;
+    on_flush = [&] {
+        bool box = hl_row(10).find("Receive timeout") != std::string::npos;
+        if (box && !was_box) boxes++;
+        was_box = box;
+    };
     hl_key(HK_ESC);                              // the clock's retry box
-    hl_pause(5000);                              // the user takes a moment
-    hl_keys({ HK_ESC, HK_ESC });                 // the menu, the language's retry box
+    uint64_t t0 = clock_us();
     std::vector<std::string> sent = run();
-    // Three attempts each, and no clock reading between the box and the key.
-    EXPECT_EQ(sent, plus(ENTRY, { "DMF", "DMF", "DMF", "DMSL0", "DMSL0", "DMSL0" }));
-    EXPECT_TRUE(seen("Receive timeout"));
+    double took = (double)(clock_us() - t0) / 1e6;
+    on_flush = nullptr;
+    EXPECT_EQ(sent, plus(ENTRY, { "DMF", "DMF", "DMF", "DMSL0" }));
+    EXPECT_EQ(boxes, 1);
+    // Three clock attempts of about 4.1 s, the box, one language attempt.
+    EXPECT_LT(took, 18.0);
     EXPECT_EQ(_kbloop, nullptr);
+    EXPECT_EQ(_kbloop_ms, KBLOOP_MS);
     expect_script_used();
 }
 
-// After the pause a key that does not leave (a move of the bar) lets the clock try
-// again, so the user can tell the meter is back without leaving the screen.
-TEST_F(SettingsScreen, ClockTriesAgainAfterTheNextKey)
+// Silent from the fourth command on (the units query): after the one box the other
+// queries and the clock are not sent, the menu is not shown, and the language goes
+// back with one attempt. About 21 s in all, where every query used to cost its own box.
+TEST_F(SettingsScreen, SilentMeterWhileReadingCostsOneBox)
 {
     metersim::Scenario s = metersim::default_scenario();
-    s.silent_after = (int)ENTRY.size();
+    s.silent_after = 3;
     connect(s);
-    hl_key(HK_ESC);
-    hl_pause(5000);
-    hl_keys({ HK_RIGHT, HK_ESC });
-    hl_pause(5000);
-    hl_keys({ HK_ESC, HK_ESC });
+    hl_key(HK_ESC);                              // the units query's retry box
+    uint64_t t0 = clock_us();
     std::vector<std::string> sent = run();
-    EXPECT_EQ(sent, plus(ENTRY, { "DMF", "DMF", "DMF", "DMF", "DMF", "DMF",
-                                  "DMSL0", "DMSL0", "DMSL0" }));
+    double took = (double)(clock_us() - t0) / 1e6;
+    EXPECT_EQ(sent, std::vector<std::string>({ "DMSL?", "DMSL0", "DMSS?", "DMSU?", "DMSU?",
+                                               "DMSU?", "DMSL0" }));
+    EXPECT_LT(took, 22.0);
+    EXPECT_FALSE(seen("Select setting to modify"));
+    EXPECT_EQ(left_at(9, 16, 6), "      ");       // units left blank
+    expect_script_used();
+}
+
+// A cancel inside an editor ends the screen the same way: no clock read-back, no box
+// for the language.
+TEST_F(SettingsScreen, SilentMeterInAnEditorLeaves)
+{
+    metersim::Scenario s = metersim::default_scenario();
+    s.silent_after = (int)ENTRY.size() + 1;      // the menu's first clock reading answers
+    connect(s);
+    hl_text("ad");                               // date format: D.M.Y
+    hl_key(HK_ESC);                              // its retry box
+    std::vector<std::string> sent = run();
+    EXPECT_EQ(sent, plus(ENTRY, { "DMF", "DMSD1", "DMSD1", "DMSD1", "DMSL0" }));
+    EXPECT_EQ(date_format, 0);                   // the meter never said it took the change
+    expect_script_used();
+}
+
+// The leaving text stands alone on row 20 when the language command fails after a
+// failed entry: the reading text it replaces is blanked first.
+TEST_F(SettingsScreen, LeavingTextStandsAloneOnItsRow)
+{
+    metersim::Scenario s = metersim::default_scenario();
+    s.silent_after = 1;                          // "DMSL0" is not answered
+    connect(s);
+    std::string row20;
+    on_flush = [&] {
+        if (hl_row(21).find("Reseting") != std::string::npos) row20 = hl_row(21);
+    };
+    hl_key(HK_ESC);                              // the retry box of "DMSL0"
+    std::vector<std::string> sent = run();
+    on_flush = nullptr;
+    EXPECT_EQ(sent, std::vector<std::string>({ "DMSL?", "DMSL0", "DMSL0", "DMSL0", "DMSL0" }));
+    ASSERT_FALSE(row20.empty());
+    EXPECT_EQ(row20.substr(1, 78), std::string(25, ' ') + "Reseting METER - Please Wait" +
+                                       std::string(25, ' '));
+    expect_script_used();
+}
+
+// While the menu waits the clock is read about once a second, not back to back.
+TEST_F(SettingsScreen, MenuReadsTheClockOnceASecond)
+{
+    connect();
+    hl_pause(10000);
+    hl_key(HK_ESC);
+    std::vector<std::string> sent = run();
+    long readings = std::count(sent.begin() + (long)ENTRY.size(), sent.end(), std::string("DMF"));
+    EXPECT_GE(readings, 10);
+    EXPECT_LE(readings, 12);
+    EXPECT_EQ(sent.back(), "DMSL0");
     expect_script_used();
 }
 

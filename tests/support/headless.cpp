@@ -28,8 +28,8 @@ uint64_t idle_us;                 // timed waits with nothing scripted, since th
 constexpr int MAX_AUTO_ESC = 200;
 constexpr uint64_t IDLE_LIMIT_US = 10000000;
 
-ConEvent key_event(uint16_t k) { return { ConEvent::KEY, k, 0, 0, 0 }; }
-ConEvent mouse_event(int b, int x, int y) { return { ConEvent::MOUSE, 0, b, x, y }; }
+ConEvent key_event(uint16_t k) { return { ConEvent::KEY, k, 0, 0, 0, 0 }; }
+ConEvent mouse_event(int b, int x, int y) { return { ConEvent::MOUSE, 0, b, x, y, 0 }; }
 
 std::function<void()> flush_watch;   // sees every flush (pauses show the screen too)
 std::vector<HlShot> flush_shots, wait_shots;
@@ -187,6 +187,13 @@ void hl_text(const char *text)
 }
 
 void hl_mouse(int buttons, int x, int y) { push_events(mouse_event(buttons, x, y), nullptr); }
+
+void hl_wheel(int step, int row, int col)
+{
+    ConEvent w = mouse_event(0, col * 8, row * 8);   // the kit leaves the buttons be
+    w.wheel = step;
+    push_events(w, nullptr);
+}
 
 void hl_click(int row, int col, int button)
 {

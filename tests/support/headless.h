@@ -33,6 +33,7 @@ void hl_keys(std::initializer_list<uint16_t> keys);
 void hl_text(const char *text);                    // one step per character (ASCII)
 void hl_mouse(int buttons, int x, int y);          // one report (pixels, 8 per cell)
 void hl_click(int row, int col, int button = 0);   // press and release together, at a cell
+void hl_wheel(int step, int row, int col);         // a wheel step (-1 up, +1 down) at a cell
 void hl_on_wait(std::function<void()> fn);         // runs when the program next waits
 void hl_pause(unsigned ms);                        // the person does nothing for ms
 void hl_drop_script(void);                         // forgets the steps not handed out

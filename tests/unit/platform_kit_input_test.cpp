@@ -99,6 +99,28 @@ TEST_F(KitInput, FileNameMaskRefusesEachExcludedCharacter)
     EXPECT_EQ(typed(NAME_MASK, "a b", 'U'), "A B     ");   // blanks are accepted
 }
 
+// Code page 437 characters above ASCII, as the terminal gives UTF-8 letters (scan code
+// 0): any-printable positions take them, file name positions do not.
+TEST_F(KitInput, AccentedLettersInTextNotInFileNames)
+{
+    struct { const char *mask; std::initializer_list<uint16_t> keys; const char *want; } cases[] = {
+        { "******", { hl_code('J'), 0x0082, 0x0081, 0x00A4, 0x0090, 0x00A5 },
+          "J\x82\x81\xa4\x90\xa5" },
+        { "***", { 0x00FF, 0x00E1, hl_code('x') }, "\xe1x " },   // no-break space refused
+        { "[abc][abc][abc]", { 0x0082, hl_code('x'), 0x00A4 }, "x  " },
+    };
+    for (auto &k : cases) {
+        wcclear(0x5F);
+        char buf[16];
+        memset(buf, 'x', sizeof buf);
+        ASSERT_EQ(winpdef(1, 1, buf, k.mask, 0, 0x0F, 0, nullptr), 0);
+        hl_keys(k.keys);
+        hl_key(HK_ENTER);
+        EXPECT_EQ(winpread(), 0);
+        EXPECT_EQ(std::string(buf), k.want) << k.mask;
+    }
+}
+
 TEST_F(KitInput, UpdateModeBufferLengthMustMatch)
 {
     char shortbuf[] = "12345";                         // one short of the six positions

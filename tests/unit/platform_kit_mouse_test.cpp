@@ -186,3 +186,39 @@ TEST_F(KitMouse, IdleHookRunsWhileAMenuWaits)
     EXPECT_GE(menu_hook_calls, 4);
     EXPECT_LE(menu_hook_calls, 20);
 }
+
+// The wheel moves a menu's bar and a list as Up and Down do; fields and waitkey leave it.
+TEST_F(KitMouse, WheelMovesMenusAndListsOnly)
+{
+    column_menu();
+    hl_wheel(1, 12, 40);
+    hl_wheel(1, 12, 40);
+    hl_wheel(-1, 12, 40);
+    hl_key(HK_ENTER);
+    EXPECT_EQ(wmenuget(0x70, 'V', 0), 'D');
+    column_menu();
+    hl_wheel(-1, 12, 40);                    // up from the first wraps to the last
+    hl_key(HK_ENTER);
+    EXPECT_EQ(wmenuget(0x70, 'V', 0), 'C');
+
+    static const char *s[] = { "one", "two", "three" };
+    for (const char *x : s) wsseldef(x);
+    hl_wheel(1, 12, 40);
+    hl_wheel(1, 12, 40);
+    hl_key(HK_ENTER);
+    EXPECT_EQ(wsselget(0x70), s[2]);
+
+    char one[] = "ab", two[] = "cd";
+    ASSERT_EQ(winpdef(1, 1, one, "**", 0, 0x0F, 1, nullptr), 0);
+    ASSERT_EQ(winpdef(2, 1, two, "**", 0, 0x0F, 1, nullptr), 0);
+    hl_wheel(1, 12, 40);                     // would go to the second field
+    hl_key(hl_code('z'));
+    hl_key(HK_CENTER);
+    EXPECT_EQ(winpread(), 0);
+    EXPECT_STREQ(one, "zb");                 // typed into the first
+    EXPECT_STREQ(two, "cd");
+
+    hl_wheel(1, 12, 40);
+    hl_key(hl_code('k'));
+    EXPECT_EQ(waitkey(), 'k');
+}

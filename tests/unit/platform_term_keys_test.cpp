@@ -213,11 +213,36 @@ TEST_P(MouseReports, LastReport)
 
 INSTANTIATE_TEST_SUITE_P(Terminal, MouseReports, ::testing::ValuesIn(mouse_cases));
 
-TEST(MouseReports, WheelAndMiddleButtonGiveNothing)
+TEST(MouseReports, MiddleButtonAndSidewaysWheelGiveNothing)
 {
-    EXPECT_TRUE(decode("\x1b[<64;5;5M\x1b[<65;5;5M").empty());
     EXPECT_TRUE(decode("\x1b[<1;5;5M\x1b[<1;5;5m").empty());
-    EXPECT_EQ(decode("\x1b[<64;5;5Ma"), std::vector<uint16_t>{ 0x1E61 });
+    EXPECT_TRUE(decode("\x1b[<66;5;5M\x1b[<67;5;5M").empty());
+    EXPECT_EQ(decode("\x1b[<66;5;5Ma"), std::vector<uint16_t>{ 0x1E61 });
+}
+
+// Wheel steps, in both report forms, keep the buttons held and say where they happened.
+TEST(MouseReports, WheelStepsUpAndDown)
+{
+    KeyDecoder d;
+    keydec_init(&d);
+    const std::string bytes = std::string("\x1b[<0;3;4M\x1b[<64;10;5M\x1b[<65;10;5M\x1b[<68;1;1M")
+                              + "\x1b[M" + char(32 + 65) + char(33) + char(33) + "a";
+    keydec_push(&d, reinterpret_cast<const unsigned char *>(bytes.data()), (int)bytes.size());
+    ConEvent ev{};
+    ASSERT_EQ(keydec_next(&d, &ev, true), KD_EVENT);        // left press
+    EXPECT_EQ(ev.wheel, 0);
+    struct { int wheel, x, y; } want[] = { { -1, 72, 32 }, { 1, 72, 32 }, { -1, 0, 0 }, { 1, 0, 0 } };
+    for (auto &w : want) {
+        ASSERT_EQ(keydec_next(&d, &ev, true), KD_EVENT);
+        EXPECT_EQ(ev.type, ConEvent::MOUSE);
+        EXPECT_EQ(ev.wheel, w.wheel);
+        EXPECT_EQ(ev.buttons, 1);                             // the left button still held
+        EXPECT_EQ(ev.x, w.x);
+        EXPECT_EQ(ev.y, w.y);
+    }
+    ASSERT_EQ(keydec_next(&d, &ev, true), KD_EVENT);
+    EXPECT_EQ(ev.type, ConEvent::KEY);
+    EXPECT_EQ(ev.key, 0x1E61);
 }
 
 TEST(MouseReports, SplitReportWaits)

@@ -407,8 +407,11 @@ TEST_F(ScrollView, NotesEditingInTheTableAndOnTheScreen)
           "AB DEFGHIJKLMNOPQRST", 55, 12 },
         { "left stops at 53", { HK_LEFT, ch('q') }, 7, "qBCDEFGHIJKLMNOPQRST", 54, 12 },
         { "insert twice is overtype", { HK_INS, HK_INS, ch('q') }, 7, "qBCDEFGHIJKLMNOPQRST", 54, 12 },
-        { "other codes do nothing", { HK_TAB, HK_F1, HK_CENTER, 0x2C00 | 0xE9 }, 7,
+        { "other codes do nothing", { HK_TAB, HK_F1, HK_CENTER, 0x00FF }, 7,
           "ABCDEFGHIJKLMNOPQRST", 53, 12 },
+        // Accented letters as the terminal gives UTF-8 ones: code page 437, scan code 0.
+        { "accented letters are typed", { 0x0082, 0x0081, HK_INS, 0x00A4 }, 7,
+          "\x82\x81\xa4" "CDEFGHIJKLMNOPQRS", 55, 0 },
         { "enter: column 53 of the next row", { HK_RIGHT, HK_ENTER, ch('e') }, 8,
           "eote 2" + std::string(14, ' '), 54, 12 },
     };
@@ -521,6 +524,33 @@ TEST_F(ScrollView, TheLeftButtonOnHeaderOrBottomFrameScrolls)
     // 1 at the press and one per 50 ms of holding: 11 lines in 500 ms.
     expect_list(shots[22], 12, 22);
     expect_list(shots[23], 12, 21);          // released: the scrolling stopped
+}
+
+// The wheel goes as Up and Down: the marker a row at a time, the list a line at the
+// edges.
+TEST_F(ScrollView, TheWheelMovesLikeUpAndDown)
+{
+    start(60, true);
+    snap();
+    hl_wheel(1, 12, 60);                     // a step down: the marker to row 7
+    snap();
+    hl_wheel(-1, 12, 60);                    // and back
+    snap();
+    repeat(HK_DOWN, 16);                     // marker on row 22
+    snap();
+    hl_wheel(1, 12, 60);                     // at the bottom: the list a line up
+    snap();
+    hl_wheel(1, 12, 60);
+    hl_wheel(1, 12, 60);
+    hl_wheel(1, 12, 60);
+    snap();
+    run();
+    expect_list(shots[0], 0, 6);
+    expect_list(shots[1], 0, 7);
+    expect_list(shots[2], 0, 6);
+    expect_list(shots[19], 0, 22);
+    expect_list(shots[20], 1, 22);
+    expect_list(shots.back(), 4, 22);
 }
 
 TEST_F(ScrollView, TheRightButtonClosesLikeEscapeAfterAPause)

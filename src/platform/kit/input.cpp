@@ -115,6 +115,15 @@ static int convert(int ch, int conv, const Field &f, int pos)
     return ch;
 }
 
+// A printable character of the terminal's that text may hold: ASCII, or a code page
+// 437 character above it (accented letters, as typed in UTF-8 and mapped by the
+// terminal). 0xFF, the no-break space, is left out: it would look like a blank that is
+// none.
+static bool printable(int ch)
+{
+    return (ch >= 0x20 && ch <= 0x7E) || (ch >= 0x80 && ch <= 0xFE);
+}
+
 // The character stored at an input position for a typed one, or -1 when refused.
 static int accept(const Field &f, int pos, int ch)
 {
@@ -126,7 +135,7 @@ static int accept(const Field &f, int pos, int ch)
     switch (c.kind) {
     case '%': case '#': ok = isdigit(ch); break;
     case '9': ok = isdigit(ch) || ch == '+' || ch == '-' || ch == '.'; break;
-    case '*': ok = ch >= 0x20 && ch <= 0x7E; break;
+    case '*': ok = printable(ch); break;
     case '?': ok = ch >= 0x20; break;
     case 'A': case 'L': case 'M': case 'U': ok = isalpha(ch); break;
     case 'P': case 'X': ok = isalnum(ch); break;
@@ -134,7 +143,10 @@ static int accept(const Field &f, int pos, int ch)
     case 'T': ok = isdigit(ch) || ch == '(' || ch == ')' || ch == '-'; break;
     case 'Y': ok = ch == 'Y' || ch == 'N' || ch == 'y' || ch == 'n'; break;
     case '<': ok = memchr(c.set, ch, (size_t)c.setlen) != nullptr; break;
-    case '[': ok = ch >= 0x20 && memchr(c.set, ch, (size_t)c.setlen) == nullptr; break;
+    // Sets name file positions: ASCII only, so that a name stays one every program
+    // can read (a code page 437 byte in it would be no UTF-8).
+    case '[': ok = ch >= 0x20 && ch <= 0x7E && memchr(c.set, ch, (size_t)c.setlen) == nullptr;
+        break;
     default: ok = false;
     }
     return ok ? ch : -1;
@@ -179,13 +191,14 @@ int winpread(void)
 {
     if (!_wrec) return finish(KIT_NO_WINDOW);
     if (field_count == 0) return finish(KIT_NO_FIELD);
+    kit_idle_restart();
     for (int i = 0; i < field_count; i++) draw_field(fields[i]);
 
     int fi = 0, pos = 0;
     for (;;) {
         Field &f = fields[fi];
         place_cursor(f, pos);
-        uint16_t k = kit_readkey(nullptr);
+        uint16_t k = kit_readkey(nullptr, false);
         int ch = k & 0xFF, scan = k >> 8;
         int n = f.ninput;
         int go = 0;                                    // +1 next field, -1 previous

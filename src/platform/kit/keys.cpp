@@ -8,27 +8,45 @@ constexpr int KEYBUF = 32;
 static uint16_t keybuf[KEYBUF];
 static int key_head = 0, key_count = 0;
 
-// While the idle hook is set the wait for a key is cut into slices of this length:
-// short enough that the hook (the settings screen's live clock) runs several times a
-// second, long enough that an idle program sleeps between runs instead of spinning.
-constexpr int IDLE_SLICE_MS = 250;
+// While the idle hook is set the wait for a key is cut into slices of _kbloop_ms,
+// counted from the start of the hook's last run, so the hook keeps a steady pace (the
+// settings screen's live clock, once a second) however long it takes and however many
+// keys come in between, and an idle program sleeps between runs instead of spinning.
+int _kbloop_ms = KBLOOP_MS;
+static uint64_t hook_due_us = 0;      // when the hook runs next
+
+static void put_key(uint16_t key)
+{
+    if (key_count < KEYBUF) keybuf[(key_head + key_count++) % KEYBUF] = key;
+    else console->bell();
+}
+
+void kbput(uint16_t key)
+{
+    put_key(key);
+}
 
 bool kit_pump(int timeout_ms)
 {
     ConEvent ev = {};
     if (!console->poll_event(&ev, timeout_ms)) return false;
     if (ev.type == ConEvent::KEY) {
-        if (key_count < KEYBUF) keybuf[(key_head + key_count++) % KEYBUF] = ev.key;
-        else console->bell();
+        put_key(ev.key);
     } else if (ev.type == ConEvent::MOUSE) {
         mouse_report(&ev);
     }
     return ev.type != ConEvent::NONE;
 }
 
+void kit_idle_restart(void)
+{
+    hook_due_us = 0;
+}
+
 void kit_reset_input(void)
 {
     key_head = key_count = 0;
+    hook_due_us = 0;
     mouse_reset_state();
 }
 
@@ -51,10 +69,17 @@ static void idle_wait(void)
 {
     console->flush();
     if (_kbloop) {
-        _kbloop();
-        if (kbready()) return;
-        console->flush();
-        kit_pump(IDLE_SLICE_MS);
+        uint64_t now = clock_us();
+        int period_ms = _kbloop_ms > 0 ? _kbloop_ms : KBLOOP_MS;
+        uint64_t period = (uint64_t)period_ms * 1000u;
+        if (now >= hook_due_us || hook_due_us - now > period) {
+            hook_due_us = now + period;
+            _kbloop();
+            if (kbready()) return;
+            console->flush();
+            now = clock_us();
+        }
+        kit_pump(hook_due_us > now ? (int)((hook_due_us - now + 999) / 1000) : 0);
     } else {
         kit_pump(-1);
     }
@@ -94,7 +119,7 @@ void kbflush(void)
 int waitkey(void)
 {
     kbflush();
-    uint16_t k = kit_readkey(nullptr);
+    uint16_t k = kit_readkey(nullptr, false);
     kbflush();
     return k & 0xFF;
 }
@@ -109,7 +134,7 @@ static uint16_t zone_key(int x, int y)
     return 0;
 }
 
-uint16_t kit_readkey(KitClick *click)
+uint16_t kit_readkey(KitClick *click, bool wheel)
 {
     if (click) click->valid = false;
     if (_mouse) {
@@ -128,6 +153,8 @@ uint16_t kit_readkey(KitClick *click)
                 return KB_ENTER;
             }
             if (mouse_take_release(1, &x, &y)) return KB_ESC;
+            int step = mswheel();
+            if (wheel && step) return step < 0 ? KB_UP : KB_DOWN;
             if (mouse_take_motion(&x, &y)) {
                 uint16_t k = zone_key(x, y);
                 if (k) {

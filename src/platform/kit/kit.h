@@ -55,6 +55,9 @@ extern int _wesc;             // non-zero: Escape ends menus, input fields, sele
 extern int _mouse;            // set by msinit when a mouse is present
 extern int _werrno;           // error code of the last operation
 extern void (*_kbloop)(void); // idle hook, called again and again while waiting for a key
+extern int _kbloop_ms;        // how often the idle hook runs while nothing comes, at a
+                              // steady pace (KBLOOP_MS unless a screen wants another)
+constexpr int KBLOOP_MS = 250;
 
 void videoinit(void);
 
@@ -109,6 +112,9 @@ uint16_t getkey(void);
 void     kbflush(void);
 // Blocks until a key or a mouse report is waiting, or timeout_ms passes (-1: no limit).
 void     kbwait(int timeout_ms);
+// Puts a key at the end of the keyboard buffer, as typed (the BIOS store-keystroke
+// service); dropped with a bell when the buffer is full.
+void     kbput(uint16_t key);
 
 // Mouse, in pixels at 8 per cell (x = column * 8, y = row * 8).
 int  msinit(void);
@@ -121,3 +127,6 @@ void msvbounds(int miny, int maxy);
 void mscursor(int type, int smask, int cmask);
 void mshidecur(void);
 void msshowcur(void);
+// The wheel, one step at a time: -1 a step up, +1 a step down, 0 none waiting. Steps
+// wait in arrival order (8 at most); the key reads of fields and waitkey drop them.
+int  mswheel(void);

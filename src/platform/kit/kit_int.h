@@ -19,10 +19,18 @@ void kit_draw_border(_wrec_t *w);
 // Where a left-button release that stood for Enter happened (absolute cell).
 struct KitClick { bool valid; int row, col; };
 
+// Wheel steps kept while nobody takes them: a fast spin moves this far at most.
+constexpr int KIT_WHEEL_MAX = 8;
+
 // The key read of menus, fields, lists and waitkey: keyboard first, then the mouse
 // rules (left release Enter, right release Escape, pointer zones as arrows), with the
-// idle hook run while nothing is waiting. `click` may be null.
-uint16_t kit_readkey(KitClick *click);
+// idle hook run while nothing is waiting. `click` may be null. With `wheel` a wheel step
+// up is Up and a step down Down (menus and lists); without, the wheel is ignored.
+uint16_t kit_readkey(KitClick *click, bool wheel);
+
+// The next wait for a key runs the idle hook at once: every menu, field and list starts
+// with a fresh run of it, whatever its pace.
+void kit_idle_restart(void);
 
 // Takes one console event into the key buffer or the mouse state; false on none.
 bool kit_pump(int timeout_ms);

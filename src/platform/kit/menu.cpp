@@ -114,6 +114,7 @@ int wmenuget(int battr, int taginit, int)
     if (!_wrec) { item_count = 0; _werrno = KIT_NO_WINDOW; return 0; }
     if (item_count == 0) { _werrno = KIT_NO_ITEM; return 0; }
     sort_orders();
+    kit_idle_restart();
     for (int i = 0; i < item_count; i++) draw_item(items[i], false, 0);
 
     int cur = item_with_key(taginit);
@@ -126,7 +127,7 @@ int wmenuget(int battr, int taginit, int)
         hw_cursor.row = items[cur].row;
         hw_cursor.col = items[cur].col;
         KitClick click;
-        uint16_t k = kit_readkey(&click);
+        uint16_t k = kit_readkey(&click, true);
         int ch = k & 0xFF, scan = k >> 8;
         int next = cur;
         if (click.valid) {

@@ -21,6 +21,7 @@ static bool moved = false;        // a report moved the pointer without a button
 constexpr int SCR_MAX_X = SCR_COLS * 8 - 1, SCR_MAX_Y = SCR_ROWS * 8 - 1;   // 639, 199
 static int min_x = 0, max_x = SCR_MAX_X, min_y = 0, max_y = SCR_MAX_Y;
 static ButtonLog logs[2];
+static int wheel_steps = 0;       // wheel steps not yet taken: negative up, positive down
 
 static int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -31,10 +32,16 @@ void mouse_reset_state(void)
     moved = false;
     min_x = 0; max_x = SCR_MAX_X; min_y = 0; max_y = SCR_MAX_Y;
     logs[0] = logs[1] = {};
+    wheel_steps = 0;
 }
 
 void mouse_report(const ConEvent *ev)
 {
+    if (ev->wheel) {              // neither a button change nor a move
+        if (wheel_steps > -KIT_WHEEL_MAX && wheel_steps < KIT_WHEEL_MAX)
+            wheel_steps += ev->wheel < 0 ? -1 : 1;
+        return;
+    }
     int now = ev->buttons & 3;
     int x = clampi(ev->x, min_x, max_x), y = clampi(ev->y, min_y, max_y);
     if (now == held) moved = true;
@@ -58,6 +65,15 @@ void mouse_forget_releases(void)
 {
     logs[0].released = logs[1].released = false;
     moved = false;
+}
+
+int mswheel(void)
+{
+    kbready();                    // take in reports already sent
+    if (wheel_steps == 0) return 0;
+    int step = wheel_steps < 0 ? -1 : 1;
+    wheel_steps -= step;
+    return step;
 }
 
 bool mouse_take_release(int button, int *x, int *y)

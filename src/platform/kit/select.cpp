@@ -34,6 +34,7 @@ const char *wsselget(int battr)
     const char *result = nullptr;
     int code = KIT_OK;
     int cur = 0;
+    kit_idle_restart();
     for (;;) {
         const char *s = strings[cur];
         int len = (int)strlen(s);
@@ -41,7 +42,7 @@ const char *wsselget(int battr)
             kit_put(row, col + i, i < len ? (unsigned char)s[i] : ' ', (unsigned char)battr);
         hw_cursor.row = row;
         hw_cursor.col = col;
-        uint16_t k = kit_readkey(nullptr);
+        uint16_t k = kit_readkey(nullptr, true);
         int ch = k & 0xFF, scan = k >> 8;
         if (ch == CH_ENTER) { result = s; break; }
         if (ch == CH_ESC) {

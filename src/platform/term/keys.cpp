@@ -99,7 +99,16 @@ Step mouse_step(KeyDecoder *d, int used, int b, int col, int row, bool release)
 {
     Step s{};
     s.used = used;
-    if (b & 64) return s;                        // wheel: no button of the kit's
+    if (b & 64) {                                // wheel: up and down, not sideways
+        if ((b & 3) > 1 || release) return s;
+        s.event = true;
+        s.ev.type = ConEvent::MOUSE;
+        s.ev.buttons = d->buttons;
+        s.ev.wheel = (b & 3) == 0 ? -1 : 1;
+        s.ev.x = clamp(col - 1, 0, 79) * 8;
+        s.ev.y = clamp(row - 1, 0, 24) * 8;
+        return s;
+    }
     int bit = (b & 3) == 0 ? 1 : (b & 3) == 2 ? 2 : 0;   // middle button: ignored
     if (b & 32) {                                // motion with a button held
         if (!bit) return s;

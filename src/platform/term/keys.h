@@ -11,7 +11,8 @@
 // character in the low byte (0 for extended keys: arrows, F-keys, Alt combinations).
 // Mouse reports (SGR form "ESC [ < b ; col ; row M/m", and the older "ESC [ M b x y")
 // come out as MOUSE events with the left/right buttons still held after the report and
-// the pointer at 8 pixels a cell, clamped to the 80 x 25 screen.
+// the pointer at 8 pixels a cell, clamped to the 80 x 25 screen. A wheel step up or down
+// is a MOUSE event with its wheel set and the buttons as they were.
 #pragma once
 #include "platform/term/term.h"
 

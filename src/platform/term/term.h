@@ -34,6 +34,8 @@ struct ConEvent {
     uint16_t key;       // KEY: BIOS code
     int buttons;        // MOUSE: bit 0 left, bit 1 right, as held after this report
     int x, y;           // MOUSE: pointer in pixels (8 per cell)
+    int wheel = 0;      // MOUSE: a wheel step, -1 up (away from the user), +1 down;
+                        // 0 for a button report
 };
 
 struct ConsoleOps {

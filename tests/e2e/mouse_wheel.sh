@@ -1,0 +1,54 @@
+# The mouse wheel in a real terminal: in the main menu it moves the bar as Down and Up
+# do (two steps down and Enter opens "Read stored METER data"), and in the view it
+# moves the marker a row a step and scrolls the list a line at its bottom.
+source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
+: "${GLYMARK_BIN:?GLYMARK_BIN is not set}"
+
+# A file of 20 readings (the view shows 17 rows).
+{
+    printf '%-70s\r\n' "  DATE: 05/19/93   TIME: 08:31:00 AM   NAME: JANE DOE"
+    printf '%-70s\r\n' "  UNITS: MG/DL     CHK MIN:   75    CHK MAX:  160    SER NO: 123456789"
+    printf '%-59s\r\n\r\n' "           MIN VAL: 100     MAX VAL: 119     AVG VAL: 109"
+    printf '%s\r\n' "DAY    DATE       TIME      VALUE  EVENT   FLAGS          NOTES"
+    printf '%s\r\n' "---    ----       ----      -----  -----  -------  --------------------"
+    for (( i = 0; i < 20; i++ )); do
+        printf '%-51s%-20s\r\n' "$(printf 'WED  05/%02d/93  08:%02d:00 AM    %3d    0' \
+            $(( 20 - i )) $(( i * 2 )) $(( 100 + i )))" ""
+    done
+} > "$E2E_WORK/WHEEL.DAT"
+
+e2e_start "$GLYMARK_BIN"
+e2e_to_main_menu
+e2e_wheel 12 40 down
+e2e_wheel 12 40 down
+e2e_wheel 12 40 up
+e2e_wheel 12 40 down
+sleep 0.3
+[ "$(e2e_attr 9 26)" = 70 ] || e2e_fail "the bar is not on the third item"
+e2e_keys Enter
+e2e_wait_text "Read METER Data File"
+e2e_keys Enter
+e2e_wait_text "Select Option"
+e2e_keys d
+e2e_wait_text "Press Escape to return to menu"
+e2e_expect_at 7 4 ">WED  05/20/93  08:00:00 AM    100<"
+e2e_wheel 12 60 down
+e2e_wheel 12 60 down
+e2e_wait_text ">WED  05/18/93  08:04:00 AM    102<"
+e2e_expect_at 9 4 ">"
+e2e_wheel 12 60 up
+e2e_wait_text ">WED  05/19/93  08:02:00 AM    101<"
+e2e_expect_at 8 4 ">"
+# To the bottom row, then a step down scrolls the list one line.
+for (( i = 0; i < 15; i++ )); do e2e_keys Down; done
+e2e_wait_text ">WED  05/04/93  08:32:00 AM    116<"
+e2e_wheel 12 60 down
+e2e_wait_text ">WED  05/03/93  08:34:00 AM    117<"
+e2e_expect_at 23 4 ">WED  05/03/93  08:34:00 AM    117<"
+e2e_expect_at 7 4 " WED  05/19/93  08:02:00 AM    101"
+e2e_keys Escape
+e2e_wait_text "Select Option"
+e2e_keys r
+e2e_wait_text "MAIN MENU"
+e2e_quit_from_main_menu
+e2e_pass

@@ -1,0 +1,74 @@
+# Accented letters typed in UTF-8 reach the records as code page 437 and show again as
+# typed: the patient name "José Müller" (é 82h, ü 81h) in the patient record, and a note
+# "Año ÉÜÑ" (ñ A4h, É 90h, Ü 9Ah, Ñ A5h) in a data file saved from the view. The file
+# name field still takes ASCII only. Real binary, real terminal.
+source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
+: "${GLYMARK_BIN:?GLYMARK_BIN is not set}"
+export LC_ALL=C.UTF-8
+
+# The patient name.
+e2e_start "$GLYMARK_BIN"
+e2e_to_main_menu
+e2e_keys u
+e2e_wait_text "Update Patient Name"
+e2e_type "José Müller"
+e2e_wait_text "José Müller"
+e2e_keys Enter
+e2e_wait_text "Patient name has been updated"
+e2e_wait_gone "Update Patient Name"
+printf 'Jos\x82 M\x81ller%14s\0' "" > "$E2E_TMP/want.patient"
+cmp "$E2E_TMP/want.patient" "$E2E_CONFIG/glymark/patient" ||
+    e2e_fail "patient record: $(od -An -c "$E2E_CONFIG/glymark/patient")"
+e2e_quit_from_main_menu
+e2e_stop
+
+# The name read back is shown as typed.
+e2e_start "$GLYMARK_BIN"
+e2e_to_main_menu
+e2e_keys u
+e2e_wait_text "José Müller"
+e2e_keys Escape
+e2e_wait_gone "Update Patient Name"
+
+# A note in the view, then saved under a name typed with an accent that is refused.
+rec()
+{
+    printf '%-51s%-20s\r\n' "$(printf 'WED  05/%02d/93  08:%02d:00 AM    %3d    0' \
+        $(( 20 - $1 )) $(( $1 * 2 )) $(( 100 + $1 )))" "$2"
+}
+data_file()
+{
+    printf '%-70s\r\n' "  DATE: 05/19/93   TIME: 08:31:00 AM   NAME: JANE DOE"
+    printf '%-70s\r\n' "  UNITS: MG/DL     CHK MIN:   75    CHK MAX:  160    SER NO: 123456789"
+    printf '%-59s\r\n\r\n' "           MIN VAL: 100     MAX VAL: 101     AVG VAL: 100"
+    printf '%s\r\n' "DAY    DATE       TIME      VALUE  EVENT   FLAGS          NOTES"
+    printf '%s\r\n' "---    ----       ----      -----  -----  -------  --------------------"
+    rec 0 "$1"
+    rec 1 ""
+}
+data_file "" > "$E2E_WORK/NOTES.DAT"
+e2e_keys r
+e2e_wait_text "Read METER Data File"
+e2e_keys Enter
+e2e_wait_text "Select Option"
+e2e_keys d
+e2e_wait_text "Press Escape to return to menu"
+e2e_type "Año ÉÜÑ"
+e2e_wait_text "Año ÉÜÑ"
+e2e_keys Escape
+e2e_wait_text "Select Option"
+e2e_keys s
+e2e_wait_text "Save Data to Disk File"
+e2e_keys End BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace
+e2e_type "néw"
+e2e_wait_text "NW"
+e2e_keys Enter
+e2e_wait_gone "Save Data to Disk File"
+data_file "$(printf 'A\xa4o \x90\x9a\xa5')" > "$E2E_TMP/want.DAT"
+[ -f "$E2E_WORK/NW.DAT" ] || e2e_fail "no NW.DAT: $(ls "$E2E_WORK")"
+cmp "$E2E_TMP/want.DAT" "$E2E_WORK/NW.DAT" ||
+    e2e_fail "the note's bytes: $(od -An -tx1 -j $(( 345 + 51 )) -N 20 "$E2E_WORK/NW.DAT")"
+e2e_keys r
+e2e_wait_text "MAIN MENU"
+e2e_quit_from_main_menu
+e2e_pass
