@@ -71,7 +71,7 @@ static void draw_title(const PlotLayout &L, bool mmol)
         { 15, "Name:" },
         { 35, plot_name },
         { 65, "Data File:" },
-        { 80, buff_status >= 2 ? file_name : "Download Data" },
+        { 80, buff_has_file() ? file_name : "Download Data" },
         { 4, mmol ? "MMOL/L" : "MG/DL" },
     };
     for (const auto &t : title) {

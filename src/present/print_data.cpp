@@ -13,7 +13,7 @@
 #include "ui/mschar.h"
 
 static constexpr uint32_t WAIT_TICKS = 90;         // about 4.9 s for a printer to get ready
-static constexpr unsigned char CANCEL = 27;
+static constexpr unsigned char CANCEL = CH_ESC;
 
 static const char download_title[] = "                        PRINTOUT OF DOWNLOAD DATA\r\n\r\n";
 // The file's base name goes into characters 43-50; it stays there until the next

@@ -17,8 +17,8 @@ unsigned char mschar(void)
         if (_mouse) {
             int b, x, y;
             msstatus(&b, &x, &y);
-            if (b == 1) ch = 0x0D;          // left alone
-            else if (b == 2) ch = 0x1B;     // right alone; both together count as nothing
+            if (b == 1) ch = CH_ENTER;      // left alone
+            else if (b == 2) ch = CH_ESC;   // right alone; both together count as nothing
         }
         if (kbready()) {                    // a key wins over a held button
             uint16_t k = getkey();
@@ -28,5 +28,5 @@ unsigned char mschar(void)
         if (ch == 0) kbwait(-1);
     }
     delay(500);
-    return ch == 0x1B ? 0 : ch;
+    return ch == CH_ESC ? 0 : ch;
 }

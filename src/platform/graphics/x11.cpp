@@ -146,12 +146,12 @@ bool gr_x11_event(ConEvent *ev)
             KeySym sym;
             XLookupString(&e.xkey, &ch, 1, &sym, nullptr);
             key = bios_key_for_byte((unsigned char)ch);
-            if (!key && !IsModifierKey(sym)) key = 0x1C0D;   // a key without a character
+            if (!key && !IsModifierKey(sym)) key = KB_ENTER;   // a key without a character
         } else if (e.type == ButtonPress) {
-            if (e.xbutton.button == Button1) key = 0x1C0D;
-            else if (e.xbutton.button == Button3) key = 0x011B;
+            if (e.xbutton.button == Button1) key = KB_ENTER;
+            else if (e.xbutton.button == Button3) key = KB_ESC;
         } else if (e.type == ClientMessage && (Atom)e.xclient.data.l[0] == wm_delete) {
-            key = 0x011B;
+            key = KB_ESC;
         }
         if (key) {
             *ev = { ConEvent::KEY, key, 0, 0, 0 };
@@ -160,7 +160,7 @@ bool gr_x11_event(ConEvent *ev)
     }
     if (lost) {
         forget_lost();
-        *ev = { ConEvent::KEY, 0x011B, 0, 0, 0 };
+        *ev = { ConEvent::KEY, KB_ESC, 0, 0, 0 };
         return true;
     }
     return false;
