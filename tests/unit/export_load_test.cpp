@@ -48,8 +48,9 @@ TEST_F(ExportLoad, ControlBytesInNameSerialAndNotesBecomeBlanks)
         bool crlf = i % REC_LEN == REC_CRLF || i % REC_LEN == REC_CRLF + 1;
         unsigned char c = (unsigned char)recs[i];
         EXPECT_TRUE(crlf || (c >= 0x20 && c != 0x7F)) << "byte " << i;
-        if (crlf)
+        if (crlf) {
             EXPECT_EQ(recs[i], i % REC_LEN == REC_CRLF ? '\r' : '\n');
+        }
     }
     // A file of the program's own is left as it was.
     std::string own = make_header(HdrSpec{}), own_recs = r2 + r2;
