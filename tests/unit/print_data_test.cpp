@@ -498,8 +498,9 @@ TEST_F(Print, TheEndIsDrainedUnderTheStatusChecks)
         EXPECT_EQ(end_message, c.completed ? COMPLETED : CANCELED);
         EXPECT_EQ(fp_bytes(), whole(DOWNLOAD_TITLE));   // the form feed was put
         EXPECT_GE(fp_pendings(), 1);
-        if (c.boxes)
+        if (c.boxes) {
             EXPECT_EQ(why, centred("lp0 - not taking data", 29));
+        }
     }
 }
 
