@@ -25,25 +25,13 @@ void (*quit_note)(bool hang_up);     // the last word after an ending signal
 const int quit_signals[] = { SIGINT, SIGTERM, SIGHUP };
 const int fatal_signals[] = { SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL };
 
-void write_all(const char *s, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = write(STDOUT_FILENO, s, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        s += w;
-        n -= (size_t)w;
-    }
-}
 
 void restore_from_signal()
 {
     for (int i = 0; i < n_exit_hooks; i++)
         exit_hooks[i]();
     if (armed) {
-        write_all(restore_seq, (size_t)restore_len);
+        sig_write_all(restore_seq, (size_t)restore_len);
         tcsetattr(STDIN_FILENO, TCSANOW, &tty_found);
     }
 }
@@ -134,5 +122,18 @@ void term_atexit(void (*fn)(void))
     if (fn && n_exit_hooks < (sig_atomic_t)(sizeof exit_hooks / sizeof exit_hooks[0])) {
         exit_hooks[n_exit_hooks] = fn;
         n_exit_hooks = n_exit_hooks + 1;
+    }
+}
+
+void sig_write_all(const char *s, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = write(STDOUT_FILENO, s, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        s += w;
+        n -= (size_t)w;
     }
 }

@@ -14,6 +14,7 @@
 // hooks and the restore, then the signal again with its default action. SIGWINCH: one
 // byte into the resize pipe, which the terminal's wait polls.
 #pragma once
+#include <cstddef>
 #include <termios.h>
 
 // The longest restore sequence kept.
@@ -34,6 +35,11 @@ void sig_install(const char *restore, int len, const struct termios *tty);
 void sig_disarm(void);
 // The handlers back to their default actions.
 void sig_remove(void);
+
+// Writes all n bytes of s to the terminal (standard output), again after EINTR and after
+// a short write; gives up on any other error. Async-signal-safe: the handlers' write and
+// the terminal's own.
+void sig_write_all(const char *s, size_t n);
 
 // The terminal went away (a read of it ended or failed): nobody to ask, so the program
 // ends as a hang-up ends it. Async-signal-safe itself.

@@ -51,18 +51,7 @@ int restore_len;
 
 const char *start_error = "";        // why term_start said no
 
-void put_raw(const char *s, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = write(STDOUT_FILENO, s, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        s += w;
-        n -= (size_t)w;
-    }
-}
+void put_raw(const char *s, size_t n) { sig_write_all(s, n); }
 
 void put_raw(const char *s) { put_raw(s, strlen(s)); }
 
