@@ -281,7 +281,9 @@ TEST_F(Backends, AFileIsWrittenInBlocks)
     print_data();
     long writes = write_calls() - before;
     EXPECT_EQ(slurp(out), want);
-    EXPECT_LE(writes, (long)want.size() / 4096 + 3) << want.size() << " bytes";
+    // Blocks of up to 4 KB; the process's other writes (a sanitizer's own among them)
+    // count too, so the bound leaves room for a few, far below one write a line.
+    EXPECT_LE(writes, (long)want.size() / 1024) << want.size() << " bytes";
 }
 
 // A printer that takes 8 KB and then nothing until someone looks: every byte of the
