@@ -1,6 +1,7 @@
 // console.h - the console the fuzz targets run the program's own dialogs on: the kit
-// and its windows are the real ones, every blocking wait is answered with a key at once,
-// and the clock is the tests' virtual one, so a pause costs no time.
+// and its windows are the real ones, every blocking wait is answered at once with the
+// planned key (or with nothing, its time passing), and the clock is the tests' virtual
+// one, so a pause costs no time.
 #pragma once
 #include <cstddef>
 #include <cstdint>

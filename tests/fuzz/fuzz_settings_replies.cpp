@@ -145,11 +145,9 @@ static bool clock_command_ok(void)
 }
 
 static char last_cmd[64];
-static int sent;
 
 static void on_command(const char *cmd, size_t len)
 {
-    sent++;
     // Once the user has cancelled, the screen asks nothing more.
     check(!xmit_cancelled());
     check(len >= 3 && memcmp(cmd, "DM", 2) == 0);
@@ -181,7 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_keys(script, nk, FUZZ_ESC);         // then Escape, which leaves everything
     reply_port_on_command = on_command;
     reply_port_start(data + 1 + nk, size - 1 - nk);
-    sent = 0;
     last_cmd[0] = 0;
     memset(msg_buff, 0, sizeof msg_buff);
     date_format = time_format = 0;

@@ -94,8 +94,7 @@ static int p_wait(int64_t timeout_us)
     }
     uint64_t wire = (uint64_t)line_len * BYTE_US;
     if (wire > (uint64_t)timeout_us) {
-        clock_advance_us((uint64_t)timeout_us);   // still arriving: seen at the next wait
-        line_due = true;
+        clock_advance_us((uint64_t)timeout_us);   // still arriving at this deadline
         return 0;
     }
     clock_advance_us(wire);
