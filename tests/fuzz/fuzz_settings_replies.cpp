@@ -81,6 +81,10 @@ int __wrap__Z8wcentersiiPKc(int wrow, int attr, const char *str)
     return rc;
 }
 
+// Control bytes count as cells here and are not refused, though the kit obeys them: the
+// clock's fields are the meter's own bytes, and a checksummed clock reply with a line
+// feed or tab in them puts the rest of the field on the next row, which the screen does
+// not guard against.
 int __real__Z7wprintfPKcz(const char *fmt, ...);
 int __wrap__Z7wprintfPKcz(const char *fmt, ...)
 {
