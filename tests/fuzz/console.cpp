@@ -6,8 +6,9 @@
 #include "platform/term/term.h"
 #include "virtual_clock.h"
 
-static uint16_t answer_first = FUZZ_ENTER, answer_rest = FUZZ_ENTER;
-static bool first_pending = true;
+static uint16_t script[FUZZ_KEYS_MAX];
+static size_t script_len, script_at;
+static uint16_t answer_rest = FUZZ_ENTER;
 static int waits;
 
 static void fuzz_flush(void) {}
@@ -18,10 +19,20 @@ static bool fuzz_poll_event(ConEvent *ev, int timeout_ms)
     if (timeout_ms == 0)
         return false;
     waits++;
+    uint16_t key = answer_rest;
+    while (script_at < script_len) {
+        key = script[script_at++];
+        if (key != FUZZ_IDLE)
+            break;
+        if (timeout_ms > 0) {
+            clock_advance_us((uint64_t)timeout_ms * 1000u);
+            return false;
+        }
+        key = answer_rest;              // a wait without a limit: the next entry
+    }
     *ev = {};
     ev->type = ConEvent::KEY;
-    ev->key = first_pending ? answer_first : answer_rest;
-    first_pending = false;
+    ev->key = key;
     return true;
 }
 
@@ -38,11 +49,20 @@ void fuzz_console_start(void)
     done = true;
 }
 
+void fuzz_keys(const uint16_t *keys, size_t n, uint16_t rest)
+{
+    if (n > FUZZ_KEYS_MAX)
+        n = FUZZ_KEYS_MAX;
+    for (size_t i = 0; i < n; i++)
+        script[i] = keys[i];
+    script_len = n;
+    script_at = 0;
+    answer_rest = rest;
+}
+
 void fuzz_answers(uint16_t first, uint16_t rest)
 {
-    answer_first = first;
-    answer_rest = rest;
-    first_pending = true;
+    fuzz_keys(&first, 1, rest);
 }
 
 int fuzz_waits(void) { return waits; }
