@@ -169,8 +169,9 @@ e2e_to_main_menu()
     e2e_wait_text "MAIN MENU"
 }
 
-# e2e_download_to_menu - from the title screen: 'D' on COM 1, the download, the data menu.
-e2e_download_to_menu()
+# e2e_start_download - from the title screen: 'D' on COM 1 and the key that starts the
+# download; returns while the download runs.
+e2e_start_download()
 {
     e2e_to_main_menu
     e2e_keys d
@@ -178,7 +179,64 @@ e2e_download_to_menu()
     e2e_keys Enter
     e2e_wait_text "Press any key to start" 30
     e2e_keys Enter
+}
+
+# e2e_download_to_menu - from the title screen: 'D' on COM 1, the download, the data menu.
+e2e_download_to_menu()
+{
+    e2e_start_download
     e2e_wait_text "Save METER data to disk" 60
+}
+
+# e2e_read_file_to_menu - from the main menu: 'R', Enter on the file the dialog offers,
+# the data menu of the file read.
+e2e_read_file_to_menu()
+{
+    e2e_keys r
+    e2e_wait_text "Read METER Data File"
+    e2e_keys Enter
+    e2e_wait_text "Select Option"
+}
+
+# e2e_print_start - from a data menu: 'P' and Enter on the box before the printout.
+e2e_print_start()
+{
+    e2e_keys p
+    e2e_wait_text "Ready to begin printing data"
+    e2e_keys Enter
+}
+
+# e2e_time_text TEXT [SECONDS] - e2e_wait_text, then prints how long the wait took in
+# seconds (one decimal). Fails as e2e_wait_text does; call it as
+#     waited="$(e2e_time_text "Printer Error" 15)" || exit 1
+e2e_time_text()
+{
+    local start
+    start=$(date +%s.%N)
+    e2e_wait_text "$@" >&2
+    awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f\n", b - a }'
+}
+
+# e2e_data_file COUNT [N:NOTE ...] - a data file as the program saves it, on stdout: the
+# header (patient JANE DOE) and COUNT readings, reading N (from 0) on 05/(20-N)/93 at
+# 08:(2N) AM with the value 100+N, event 0, no flags, NOTE on reading N. The header's
+# statistics are those of the readings (the mean cut to a whole number).
+e2e_data_file()
+{
+    local count=$1 i arg
+    local -a notes=()
+    shift
+    for arg in "$@"; do notes[${arg%%:*}]="${arg#*:}"; done
+    printf '%-70s\r\n' "  DATE: 05/19/93   TIME: 08:31:00 AM   NAME: JANE DOE"
+    printf '%-70s\r\n' "  UNITS: MG/DL     CHK MIN:   75    CHK MAX:  160    SER NO: 123456789"
+    printf '%-59s\r\n\r\n' "$(printf '           MIN VAL: %3d     MAX VAL: %3d     AVG VAL: %3d' \
+        100 $(( 100 + count - 1 )) $(( 100 + (count - 1) / 2 )))"
+    printf '%s\r\n' "DAY    DATE       TIME      VALUE  EVENT   FLAGS          NOTES"
+    printf '%s\r\n' "---    ----       ----      -----  -----  -------  --------------------"
+    for (( i = 0; i < count; i++ )); do
+        printf '%-51s%-20s\r\n' "$(printf 'WED  05/%02d/93  08:%02d:00 AM    %3d    0' \
+            $(( 20 - i )) $(( i * 2 )) $(( 100 + i )))" "${notes[i]:-}"
+    done
 }
 
 # e2e_quit_from_main_menu - 'X' at the main menu: the program ends with exit code 0 and
