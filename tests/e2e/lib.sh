@@ -277,67 +277,71 @@ e2e_text_at()
     printf '%s\n' "${line:$2:$3}"
 }
 
+# e2e_poll SECONDS COMMAND [ARGS...] - runs COMMAND every 0.1 s until it succeeds
+# (returns 0) or SECONDS have passed (returns 1).
+e2e_poll()
+{
+    local limit=$(( $1 * 10 )) i
+    shift
+    for (( i = 0; i < limit; i++ )); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+_e2e_screen_has() { e2e_screen 2>/dev/null | grep -qF -- "$1"; }
+_e2e_screen_lacks() { ! _e2e_screen_has "$1"; }
+_e2e_row_has() { e2e_row "$1" 2>/dev/null | grep -qF -- "$2"; }
+
+# _e2e_attrs_are ROW COL HEX LEN - LEN cells from ROW, COL all show attribute HEX.
+_e2e_attrs_are()
+{
+    local k
+    local -a cells
+    read -r -a cells <<< "$(e2e_attr_row "$1" 2>/dev/null)"
+    for (( k = 0; k < $4; k++ )); do
+        [ "${cells[$2 + k]:-}" = "$3" ] || return 1
+    done
+}
+
+_e2e_output_at_least() { (( $(e2e_output_count "$1") >= $2 )); }
+
 # e2e_wait_text TEXT [SECONDS] - waits until TEXT is somewhere on the screen.
 e2e_wait_text()
 {
-    local limit=$(( ${2:-$E2E_TIMEOUT} * 10 )) i
-    for (( i = 0; i < limit; i++ )); do
-        e2e_screen 2>/dev/null | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    e2e_fail "waited ${2:-$E2E_TIMEOUT} s for \"$1\""
+    e2e_poll "${2:-$E2E_TIMEOUT}" _e2e_screen_has "$1" ||
+        e2e_fail "waited ${2:-$E2E_TIMEOUT} s for \"$1\""
 }
 
 # e2e_wait_gone TEXT [SECONDS] - waits until TEXT is nowhere on the screen.
 e2e_wait_gone()
 {
-    local limit=$(( ${2:-$E2E_TIMEOUT} * 10 )) i
-    for (( i = 0; i < limit; i++ )); do
-        e2e_screen 2>/dev/null | grep -qF -- "$1" || return 0
-        sleep 0.1
-    done
-    e2e_fail "waited ${2:-$E2E_TIMEOUT} s for \"$1\" to go"
+    e2e_poll "${2:-$E2E_TIMEOUT}" _e2e_screen_lacks "$1" ||
+        e2e_fail "waited ${2:-$E2E_TIMEOUT} s for \"$1\" to go"
 }
 
 # e2e_wait_row N TEXT [SECONDS] - waits until row N contains TEXT.
 e2e_wait_row()
 {
-    local limit=$(( ${3:-$E2E_TIMEOUT} * 10 )) i
-    for (( i = 0; i < limit; i++ )); do
-        e2e_row "$1" 2>/dev/null | grep -qF -- "$2" && return 0
-        sleep 0.1
-    done
-    e2e_fail "waited ${3:-$E2E_TIMEOUT} s for \"$2\" on row $1"
+    e2e_poll "${3:-$E2E_TIMEOUT}" _e2e_row_has "$1" "$2" ||
+        e2e_fail "waited ${3:-$E2E_TIMEOUT} s for \"$2\" on row $1"
 }
 
 # e2e_wait_attr ROW COL HEX [LEN [SECONDS]] - waits until LEN cells (default 1) from ROW,
 # COL all show attribute HEX (as e2e_expect_attr reads them).
 e2e_wait_attr()
 {
-    local limit=$(( ${5:-$E2E_TIMEOUT} * 10 )) i k ok
-    local -a cells
-    for (( i = 0; i < limit; i++ )); do
-        read -r -a cells <<< "$(e2e_attr_row "$1" 2>/dev/null)"
-        ok=1
-        for (( k = 0; k < ${4:-1}; k++ )); do
-            [ "${cells[$2 + k]:-}" = "$3" ] || { ok=0; break; }
-        done
-        (( ok )) && return 0
-        sleep 0.1
-    done
-    e2e_fail "waited ${5:-$E2E_TIMEOUT} s for attribute $3 at $1,$2 (${4:-1} cells)"
+    e2e_poll "${5:-$E2E_TIMEOUT}" _e2e_attrs_are "$1" "$2" "$3" "${4:-1}" ||
+        e2e_fail "waited ${5:-$E2E_TIMEOUT} s for attribute $3 at $1,$2 (${4:-1} cells)"
 }
 
 # e2e_wait_output_count BYTE N [SECONDS] - waits until the byte was sent at least N times
 # since e2e_record (a bell: the program has taken a key and refused it).
 e2e_wait_output_count()
 {
-    local limit=$(( ${3:-$E2E_TIMEOUT} * 10 )) i
-    for (( i = 0; i < limit; i++ )); do
-        (( $(e2e_output_count "$1") >= $2 )) && return 0
-        sleep 0.1
-    done
-    e2e_fail "waited ${3:-$E2E_TIMEOUT} s for $2 times $1 in the output"
+    e2e_poll "${3:-$E2E_TIMEOUT}" _e2e_output_at_least "$1" "$2" ||
+        e2e_fail "waited ${3:-$E2E_TIMEOUT} s for $2 times $1 in the output"
 }
 
 # e2e_expect_row N TEXT - row N contains TEXT now.
@@ -468,12 +472,9 @@ e2e_resize() { e2e_tmux resize-window -t e2e -x "$1" -y "$2"; }
 # e2e_wait_exit [SECONDS] - waits for the program to end; prints its exit code.
 e2e_wait_exit()
 {
-    local limit=$(( ${1:-$E2E_TIMEOUT} * 10 )) i
-    for (( i = 0; i < limit; i++ )); do
-        if [ -f "$E2E_TMP/rc" ]; then cat "$E2E_TMP/rc"; return 0; fi
-        sleep 0.1
-    done
-    e2e_fail "the program did not end within ${1:-$E2E_TIMEOUT} s"
+    e2e_poll "${1:-$E2E_TIMEOUT}" test -f "$E2E_TMP/rc" ||
+        e2e_fail "the program did not end within ${1:-$E2E_TIMEOUT} s"
+    cat "$E2E_TMP/rc"
 }
 
 # e2e_expect_exit CODE [SECONDS] - the program ends with exit code CODE.

@@ -116,12 +116,8 @@ x_keys()
 # What the program has written so far (xterm's log of it) holds TEXT.
 x_wait_text()
 {
-    local limit=$(( ${2:-10} * 10 )) i
-    for (( i = 0; i < limit; i++ )); do
-        grep -qaF -- "$1" "$E2E_TMP/out.log" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    e2e_fail "waited ${2:-10} s for \"$1\""
+    e2e_poll "${2:-10}" grep -qaF -- "$1" "$E2E_TMP/out.log" ||
+        e2e_fail "waited ${2:-10} s for \"$1\""
 }
 
 # x_shot FILE - a screenshot of the $X_SHOT area.

@@ -30,15 +30,8 @@ k() { kitty @ --to "unix:$SOCK" "$@"; }
 e2e_dump() { echo "----- kitty's screen -----"; k get-text 2>/dev/null; echo "--------------------------"; }
 
 # The screen's text holds TEXT.
-x_wait_text()
-{
-    local limit=$(( ${2:-10} * 10 )) i
-    for (( i = 0; i < limit; i++ )); do
-        k get-text 2>/dev/null | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    e2e_fail "waited ${2:-10} s for \"$1\""
-}
+screen_has() { k get-text 2>/dev/null | grep -qF -- "$1"; }
+x_wait_text() { e2e_poll "${2:-10}" screen_has "$1" || e2e_fail "waited ${2:-10} s for \"$1\""; }
 
 # The bytes go in as typed. send-text reads Python escapes; Return and Escape go in that
 # form (two bare Returns in one send did not reach the program as two keys), and a
@@ -51,12 +44,8 @@ x_keys()
     k send-text -- "$text" > /dev/null || e2e_fail "kitty took no keys"
 }
 
-started=""
-for (( i = 0; i < 100; i++ )); do
-    k get-text 2>/dev/null | grep -qF "or ESCAPE to exit the program." && { started=yes; break; }
-    sleep 0.1
-done
-[ -n "$started" ] || x_skip "kitty did not start here: $(tail -n 3 "$E2E_TMP/kitty.log")"
+e2e_poll 10 screen_has "or ESCAPE to exit the program." ||
+    x_skip "kitty did not start here: $(tail -n 3 "$E2E_TMP/kitty.log")"
 x_plot_to_graph
 
 # The graph: a black screen with a white axis line of most of the width (the axis runs
