@@ -17,7 +17,8 @@
 #     $E2E_CONFIG  XDG_CONFIG_HOME of the program
 #     $E2E_WORK    the program's working directory (its data files land here)
 # The tmux server and the directory are removed when the script ends, however it ends,
-# and a CUPS server started with e2e_cups_start is stopped.
+# and a CUPS server started with e2e_cups_start is stopped. lib_x.sh builds on this
+# file for the plot scripts that run a graphics terminal under X.
 #
 # e2e_start_meter runs the meter simulator ($METERSIM_BIN) on a pseudo-terminal; its
 # path is then in $E2E_METER_PORT, ready for GLYMARK_PORTS. It is stopped when the
