@@ -17,7 +17,8 @@
 #     $E2E_CONFIG  XDG_CONFIG_HOME of the program
 #     $E2E_WORK    the program's working directory (its data files land here)
 # The tmux server and the directory are removed when the script ends, however it ends,
-# and a CUPS server started with e2e_cups_start is stopped.
+# and a CUPS server started with e2e_cups_start is stopped. lib_x.sh builds on this
+# file for the plot scripts that run a graphics terminal under X.
 #
 # e2e_start_meter runs the meter simulator ($METERSIM_BIN) on a pseudo-terminal; its
 # path is then in $E2E_METER_PORT, ready for GLYMARK_PORTS. It is stopped when the
@@ -169,8 +170,9 @@ e2e_to_main_menu()
     e2e_wait_text "MAIN MENU"
 }
 
-# e2e_download_to_menu - from the title screen: 'D' on COM 1, the download, the data menu.
-e2e_download_to_menu()
+# e2e_start_download - from the title screen: 'D' on COM 1 and the key that starts the
+# download; returns while the download runs.
+e2e_start_download()
 {
     e2e_to_main_menu
     e2e_keys d
@@ -178,7 +180,64 @@ e2e_download_to_menu()
     e2e_keys Enter
     e2e_wait_text "Press any key to start" 30
     e2e_keys Enter
+}
+
+# e2e_download_to_menu - from the title screen: 'D' on COM 1, the download, the data menu.
+e2e_download_to_menu()
+{
+    e2e_start_download
     e2e_wait_text "Save METER data to disk" 60
+}
+
+# e2e_read_file_to_menu - from the main menu: 'R', Enter on the file the dialog offers,
+# the data menu of the file read.
+e2e_read_file_to_menu()
+{
+    e2e_keys r
+    e2e_wait_text "Read METER Data File"
+    e2e_keys Enter
+    e2e_wait_text "Select Option"
+}
+
+# e2e_print_start - from a data menu: 'P' and Enter on the box before the printout.
+e2e_print_start()
+{
+    e2e_keys p
+    e2e_wait_text "Ready to begin printing data"
+    e2e_keys Enter
+}
+
+# e2e_time_text TEXT [SECONDS] - e2e_wait_text, then prints how long the wait took in
+# seconds (one decimal). Fails as e2e_wait_text does; call it as
+#     waited="$(e2e_time_text "Printer Error" 15)" || exit 1
+e2e_time_text()
+{
+    local start
+    start=$(date +%s.%N)
+    e2e_wait_text "$@" >&2
+    awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f\n", b - a }'
+}
+
+# e2e_data_file COUNT [N:NOTE ...] - a data file as the program saves it, on stdout: the
+# header (patient JANE DOE) and COUNT readings, reading N (from 0) on 05/(20-N)/93 at
+# 08:(2N) AM with the value 100+N, event 0, no flags, NOTE on reading N. The header's
+# statistics are those of the readings (the mean cut to a whole number).
+e2e_data_file()
+{
+    local count=$1 i arg
+    local -a notes=()
+    shift
+    for arg in "$@"; do notes[${arg%%:*}]="${arg#*:}"; done
+    printf '%-70s\r\n' "  DATE: 05/19/93   TIME: 08:31:00 AM   NAME: JANE DOE"
+    printf '%-70s\r\n' "  UNITS: MG/DL     CHK MIN:   75    CHK MAX:  160    SER NO: 123456789"
+    printf '%-59s\r\n\r\n' "$(printf '           MIN VAL: %3d     MAX VAL: %3d     AVG VAL: %3d' \
+        100 $(( 100 + count - 1 )) $(( 100 + (count - 1) / 2 )))"
+    printf '%s\r\n' "DAY    DATE       TIME      VALUE  EVENT   FLAGS          NOTES"
+    printf '%s\r\n' "---    ----       ----      -----  -----  -------  --------------------"
+    for (( i = 0; i < count; i++ )); do
+        printf '%-51s%-20s\r\n' "$(printf 'WED  05/%02d/93  08:%02d:00 AM    %3d    0' \
+            $(( 20 - i )) $(( i * 2 )) $(( 100 + i )))" "${notes[i]:-}"
+    done
 }
 
 # e2e_quit_from_main_menu - 'X' at the main menu: the program ends with exit code 0 and
@@ -219,67 +278,71 @@ e2e_text_at()
     printf '%s\n' "${line:$2:$3}"
 }
 
+# e2e_poll SECONDS COMMAND [ARGS...] - runs COMMAND every 0.1 s until it succeeds
+# (returns 0) or SECONDS have passed (returns 1).
+e2e_poll()
+{
+    local limit=$(( $1 * 10 )) i
+    shift
+    for (( i = 0; i < limit; i++ )); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+_e2e_screen_has() { e2e_screen 2>/dev/null | grep -qF -- "$1"; }
+_e2e_screen_lacks() { ! _e2e_screen_has "$1"; }
+_e2e_row_has() { e2e_row "$1" 2>/dev/null | grep -qF -- "$2"; }
+
+# _e2e_attrs_are ROW COL HEX LEN - LEN cells from ROW, COL all show attribute HEX.
+_e2e_attrs_are()
+{
+    local k
+    local -a cells
+    read -r -a cells <<< "$(e2e_attr_row "$1" 2>/dev/null)"
+    for (( k = 0; k < $4; k++ )); do
+        [ "${cells[$2 + k]:-}" = "$3" ] || return 1
+    done
+}
+
+_e2e_output_at_least() { (( $(e2e_output_count "$1") >= $2 )); }
+
 # e2e_wait_text TEXT [SECONDS] - waits until TEXT is somewhere on the screen.
 e2e_wait_text()
 {
-    local limit=$(( ${2:-$E2E_TIMEOUT} * 10 )) i
-    for (( i = 0; i < limit; i++ )); do
-        e2e_screen 2>/dev/null | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    e2e_fail "waited ${2:-$E2E_TIMEOUT} s for \"$1\""
+    e2e_poll "${2:-$E2E_TIMEOUT}" _e2e_screen_has "$1" ||
+        e2e_fail "waited ${2:-$E2E_TIMEOUT} s for \"$1\""
 }
 
 # e2e_wait_gone TEXT [SECONDS] - waits until TEXT is nowhere on the screen.
 e2e_wait_gone()
 {
-    local limit=$(( ${2:-$E2E_TIMEOUT} * 10 )) i
-    for (( i = 0; i < limit; i++ )); do
-        e2e_screen 2>/dev/null | grep -qF -- "$1" || return 0
-        sleep 0.1
-    done
-    e2e_fail "waited ${2:-$E2E_TIMEOUT} s for \"$1\" to go"
+    e2e_poll "${2:-$E2E_TIMEOUT}" _e2e_screen_lacks "$1" ||
+        e2e_fail "waited ${2:-$E2E_TIMEOUT} s for \"$1\" to go"
 }
 
 # e2e_wait_row N TEXT [SECONDS] - waits until row N contains TEXT.
 e2e_wait_row()
 {
-    local limit=$(( ${3:-$E2E_TIMEOUT} * 10 )) i
-    for (( i = 0; i < limit; i++ )); do
-        e2e_row "$1" 2>/dev/null | grep -qF -- "$2" && return 0
-        sleep 0.1
-    done
-    e2e_fail "waited ${3:-$E2E_TIMEOUT} s for \"$2\" on row $1"
+    e2e_poll "${3:-$E2E_TIMEOUT}" _e2e_row_has "$1" "$2" ||
+        e2e_fail "waited ${3:-$E2E_TIMEOUT} s for \"$2\" on row $1"
 }
 
 # e2e_wait_attr ROW COL HEX [LEN [SECONDS]] - waits until LEN cells (default 1) from ROW,
 # COL all show attribute HEX (as e2e_expect_attr reads them).
 e2e_wait_attr()
 {
-    local limit=$(( ${5:-$E2E_TIMEOUT} * 10 )) i k ok
-    local -a cells
-    for (( i = 0; i < limit; i++ )); do
-        read -r -a cells <<< "$(e2e_attr_row "$1" 2>/dev/null)"
-        ok=1
-        for (( k = 0; k < ${4:-1}; k++ )); do
-            [ "${cells[$2 + k]:-}" = "$3" ] || { ok=0; break; }
-        done
-        (( ok )) && return 0
-        sleep 0.1
-    done
-    e2e_fail "waited ${5:-$E2E_TIMEOUT} s for attribute $3 at $1,$2 (${4:-1} cells)"
+    e2e_poll "${5:-$E2E_TIMEOUT}" _e2e_attrs_are "$1" "$2" "$3" "${4:-1}" ||
+        e2e_fail "waited ${5:-$E2E_TIMEOUT} s for attribute $3 at $1,$2 (${4:-1} cells)"
 }
 
 # e2e_wait_output_count BYTE N [SECONDS] - waits until the byte was sent at least N times
 # since e2e_record (a bell: the program has taken a key and refused it).
 e2e_wait_output_count()
 {
-    local limit=$(( ${3:-$E2E_TIMEOUT} * 10 )) i
-    for (( i = 0; i < limit; i++ )); do
-        (( $(e2e_output_count "$1") >= $2 )) && return 0
-        sleep 0.1
-    done
-    e2e_fail "waited ${3:-$E2E_TIMEOUT} s for $2 times $1 in the output"
+    e2e_poll "${3:-$E2E_TIMEOUT}" _e2e_output_at_least "$1" "$2" ||
+        e2e_fail "waited ${3:-$E2E_TIMEOUT} s for $2 times $1 in the output"
 }
 
 # e2e_expect_row N TEXT - row N contains TEXT now.
@@ -410,12 +473,9 @@ e2e_resize() { e2e_tmux resize-window -t e2e -x "$1" -y "$2"; }
 # e2e_wait_exit [SECONDS] - waits for the program to end; prints its exit code.
 e2e_wait_exit()
 {
-    local limit=$(( ${1:-$E2E_TIMEOUT} * 10 )) i
-    for (( i = 0; i < limit; i++ )); do
-        if [ -f "$E2E_TMP/rc" ]; then cat "$E2E_TMP/rc"; return 0; fi
-        sleep 0.1
-    done
-    e2e_fail "the program did not end within ${1:-$E2E_TIMEOUT} s"
+    e2e_poll "${1:-$E2E_TIMEOUT}" test -f "$E2E_TMP/rc" ||
+        e2e_fail "the program did not end within ${1:-$E2E_TIMEOUT} s"
+    cat "$E2E_TMP/rc"
 }
 
 # e2e_expect_exit CODE [SECONDS] - the program ends with exit code CODE.

@@ -5,17 +5,7 @@ source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}"
 
 # A file of 20 readings (the view shows 17 rows).
-{
-    printf '%-70s\r\n' "  DATE: 05/19/93   TIME: 08:31:00 AM   NAME: JANE DOE"
-    printf '%-70s\r\n' "  UNITS: MG/DL     CHK MIN:   75    CHK MAX:  160    SER NO: 123456789"
-    printf '%-59s\r\n\r\n' "           MIN VAL: 100     MAX VAL: 119     AVG VAL: 109"
-    printf '%s\r\n' "DAY    DATE       TIME      VALUE  EVENT   FLAGS          NOTES"
-    printf '%s\r\n' "---    ----       ----      -----  -----  -------  --------------------"
-    for (( i = 0; i < 20; i++ )); do
-        printf '%-51s%-20s\r\n' "$(printf 'WED  05/%02d/93  08:%02d:00 AM    %3d    0' \
-            $(( 20 - i )) $(( i * 2 )) $(( 100 + i )))" ""
-    done
-} > "$E2E_WORK/WHEEL.DAT"
+e2e_data_file 20 > "$E2E_WORK/WHEEL.DAT"
 
 e2e_start "$GLYMARK_BIN"
 e2e_to_main_menu

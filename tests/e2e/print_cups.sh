@@ -16,20 +16,11 @@ port="$E2E_METER_PORT"
 
 e2e_start env GLYMARK_PORTS="$port" GLYMARK_PRINTER=glymark_q CUPS_SERVER="$CUPS_SERVER" \
     -- "$GLYMARK_BIN"
-e2e_wait_text "or ESCAPE to exit the program."
-e2e_keys Enter
-e2e_wait_text "MAIN MENU"
-e2e_keys d
-e2e_wait_text "COM 1"
-e2e_keys Enter
-e2e_wait_text "Press any key to start" 30
-e2e_keys Enter
+e2e_start_download
 e2e_wait_text "Print METER data" 60
 
 # The printout of the download.
-e2e_keys p
-e2e_wait_text "Ready to begin printing data"
-e2e_keys Enter
+e2e_print_start
 e2e_wait_text "Printing  Completed" 20
 e2e_wait_gone "Printing  Completed"
 
@@ -58,12 +49,8 @@ echo "printout of $want bytes arrived unchanged"
 
 # A stopped queue is a printer that is not ready: the error box after about 4.9 s.
 cupsdisable glymark_q || e2e_fail "cupsdisable failed"
-e2e_keys p
-e2e_wait_text "Ready to begin printing data"
-e2e_keys Enter
-start=$(date +%s.%N)
-e2e_wait_text "Printer Error" 15
-waited=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+e2e_print_start
+waited="$(e2e_time_text "Printer Error" 15)" || exit 1
 echo "error box after ${waited} s"
 awk -v w="$waited" 'BEGIN { exit !(w > 4.0 && w < 8.0) }' || e2e_fail "the error box came after $waited s"
 e2e_expect_row 12 "Press any key to retry"

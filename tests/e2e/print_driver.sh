@@ -15,38 +15,16 @@ e2e_cups_start
 PDF_OUT="$E2E_CUPS/capture/pdfq.out"
 e2e_cups_driver_queue pdfq "$PDF_OUT"
 
-# rec N NOTES - reading N as a 73-character record: its fields, the note, CR LF.
-rec()
-{
-    printf '%-51s%-20s\r\n' "$(printf 'WED  05/%02d/93  08:%02d:00 AM    %3d    0' \
-        $(( 20 - $1 )) $(( $1 * 2 )) $(( 100 + $1 )))" "$2"
-}
-{
-    printf '%-70s\r\n' "  DATE: 05/19/93   TIME: 08:31:00 AM   NAME: JANE DOE"
-    printf '%-70s\r\n' "  UNITS: MG/DL     CHK MIN:   75    CHK MAX:  160    SER NO: 123456789"
-    printf '%-59s\r\n\r\n' "           MIN VAL: 100     MAX VAL: 119     AVG VAL: 109"
-    printf '%s\r\n' "DAY    DATE       TIME      VALUE  EVENT   FLAGS          NOTES"
-    printf '%s\r\n' "---    ----       ----      -----  -----  -------  --------------------"
-    for (( i = 0; i < 20; i++ )); do
-        note=""
-        [ $i -eq 1 ] && note="Hello there"
-        [ $i -eq 5 ] && note=$'Fr\x81hst\x81ck 9 Uhr'        # Fruehstueck in CP437
-        rec $i "$note"
-    done
-} > "$E2E_WORK/NOTES.DAT"
+# Fruehstueck in CP437 on reading 5.
+e2e_data_file 20 1:"Hello there" 5:$'Fr\x81hst\x81ck 9 Uhr' > "$E2E_WORK/NOTES.DAT"
 [ "$(stat -c %s "$E2E_WORK/NOTES.DAT")" = $(( 345 + 20 * 73 )) ] || e2e_fail "bad test file"
 
 # The program with GLYMARK_PRINTER=$1, the data file read, at its data menu.
 start_with_file()
 {
     e2e_start env GLYMARK_PRINTER="$1" CUPS_SERVER="$CUPS_SERVER" -- "$GLYMARK_BIN"
-    e2e_wait_text "or ESCAPE to exit the program."
-    e2e_keys Enter
-    e2e_wait_text "MAIN MENU"
-    e2e_keys r
-    e2e_wait_text "Read METER Data File"
-    e2e_keys Enter
-    e2e_wait_text "Select Option"
+    e2e_to_main_menu
+    e2e_read_file_to_menu
 }
 
 # The first page of the PDF in a capture file (after the PJL prefix) as a 100 dpi
@@ -96,9 +74,7 @@ wait_capture()
 
 # The printout from the program.
 start_with_file pdfq
-e2e_keys p
-e2e_wait_text "Ready to begin printing data"
-e2e_keys Enter
+e2e_print_start
 e2e_wait_text "Printing  Completed" 20
 e2e_wait_gone "Printing  Completed"
 wait_capture "$PDF_OUT"
@@ -133,12 +109,8 @@ fi
 
 # A server that stops answering: the box after the usual wait, then Escape cancels.
 kill -STOP "$E2E_CUPS_PID"
-e2e_keys p
-e2e_wait_text "Ready to begin printing data"
-e2e_keys Enter
-start=$(date +%s.%N)
-e2e_wait_text "Printer Error" 20
-waited=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+e2e_print_start
+waited="$(e2e_time_text "Printer Error" 20)" || exit 1
 echo "stopped server: error box after ${waited} s"
 e2e_expect_row 11 "pdfq - no answer"
 e2e_keys Escape
@@ -153,9 +125,7 @@ e2e_quit_from_main_menu
 # A queue that does not exist.
 e2e_stop
 start_with_file NoSuchQueue
-e2e_keys p
-e2e_wait_text "Ready to begin printing data"
-e2e_keys Enter
+e2e_print_start
 e2e_wait_text "Printer Error" 15
 e2e_expect_row 11 "NoSuchQueue - no such queue"
 e2e_keys Escape

@@ -8,12 +8,7 @@ TRACE="$E2E_TMP/killed.trace"
 printf 'silent_after = 3\nidle_line_ms = 700\n' > "$E2E_TMP/meter.scn"
 e2e_start_meter -s "$E2E_TMP/meter.scn" --readings 5
 e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" GLYMARK_TRACE="$TRACE" -- "$GLYMARK_BIN"
-e2e_to_main_menu
-e2e_keys d
-e2e_wait_text "COM 1"
-e2e_keys Enter
-e2e_wait_text "Press any key to start" 30
-e2e_keys Enter
+e2e_start_download
 for (( i = 0; i < 100; i++ )); do
     grep -qx DMP "$E2E_TMP/meter.log" && break
     sleep 0.1

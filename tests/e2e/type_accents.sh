@@ -31,26 +31,8 @@ e2e_keys Escape
 e2e_wait_gone "Update Patient Name"
 
 # A note in the view, then saved under a name typed with an accent that is refused.
-rec()
-{
-    printf '%-51s%-20s\r\n' "$(printf 'WED  05/%02d/93  08:%02d:00 AM    %3d    0' \
-        $(( 20 - $1 )) $(( $1 * 2 )) $(( 100 + $1 )))" "$2"
-}
-data_file()
-{
-    printf '%-70s\r\n' "  DATE: 05/19/93   TIME: 08:31:00 AM   NAME: JANE DOE"
-    printf '%-70s\r\n' "  UNITS: MG/DL     CHK MIN:   75    CHK MAX:  160    SER NO: 123456789"
-    printf '%-59s\r\n\r\n' "           MIN VAL: 100     MAX VAL: 101     AVG VAL: 100"
-    printf '%s\r\n' "DAY    DATE       TIME      VALUE  EVENT   FLAGS          NOTES"
-    printf '%s\r\n' "---    ----       ----      -----  -----  -------  --------------------"
-    rec 0 "$1"
-    rec 1 ""
-}
-data_file "" > "$E2E_WORK/NOTES.DAT"
-e2e_keys r
-e2e_wait_text "Read METER Data File"
-e2e_keys Enter
-e2e_wait_text "Select Option"
+e2e_data_file 2 > "$E2E_WORK/NOTES.DAT"
+e2e_read_file_to_menu
 e2e_keys d
 e2e_wait_text "Press Escape to return to menu"
 e2e_type "Año ÉÜÑ"
@@ -64,7 +46,7 @@ e2e_type "néw"
 e2e_wait_text "NW"
 e2e_keys Enter
 e2e_wait_gone "Save Data to Disk File"
-data_file "$(printf 'A\xa4o \x90\x9a\xa5')" > "$E2E_TMP/want.DAT"
+e2e_data_file 2 0:"$(printf 'A\xa4o \x90\x9a\xa5')" > "$E2E_TMP/want.DAT"
 [ -f "$E2E_WORK/NW.DAT" ] || e2e_fail "no NW.DAT: $(ls "$E2E_WORK")"
 cmp "$E2E_TMP/want.DAT" "$E2E_WORK/NW.DAT" ||
     e2e_fail "the note's bytes: $(od -An -tx1 -j $(( 345 + 51 )) -N 20 "$E2E_WORK/NW.DAT")"

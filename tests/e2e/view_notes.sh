@@ -5,41 +5,12 @@
 source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}"
 
-# rec N NOTES - reading N as a 73-character record: its fields, the note, CR LF.
-rec()
-{
-    printf '%-51s%-20s\r\n' "$(printf 'WED  05/%02d/93  08:%02d:00 AM    %3d    0' \
-        $(( 20 - $1 )) $(( $1 * 2 )) $(( 100 + $1 )))" "$2"
-}
-
-# data_file NOTE1 NOTE5 - the header and 20 readings; readings 1 and 5 carry the notes.
-data_file()
-{
-    printf '%-70s\r\n' "  DATE: 05/19/93   TIME: 08:31:00 AM   NAME: JANE DOE"
-    printf '%-70s\r\n' "  UNITS: MG/DL     CHK MIN:   75    CHK MAX:  160    SER NO: 123456789"
-    printf '%-59s\r\n\r\n' "           MIN VAL: 100     MAX VAL: 119     AVG VAL: 109"
-    printf '%s\r\n' "DAY    DATE       TIME      VALUE  EVENT   FLAGS          NOTES"
-    printf '%s\r\n' "---    ----       ----      -----  -----  -------  --------------------"
-    local i note
-    for (( i = 0; i < 20; i++ )); do
-        note=""
-        [ $i -eq 1 ] && note="$1"
-        [ $i -eq 5 ] && note="$2"
-        rec $i "$note"
-    done
-}
-
-data_file "" "" > "$E2E_WORK/NOTES.DAT"
+e2e_data_file 20 > "$E2E_WORK/NOTES.DAT"
 [ "$(stat -c %s "$E2E_WORK/NOTES.DAT")" = $(( 345 + 20 * 73 )) ] || e2e_fail "bad test file"
 
 e2e_start "$GLYMARK_BIN"
-e2e_wait_text "or ESCAPE to exit the program."
-e2e_keys Enter
-e2e_wait_text "MAIN MENU"
-e2e_keys r
-e2e_wait_text "Read METER Data File"
-e2e_keys Enter
-e2e_wait_text "Select Option"
+e2e_to_main_menu
+e2e_read_file_to_menu
 e2e_keys d
 e2e_wait_text "Display Data File: NOTES"
 e2e_wait_text "Press Escape to return to menu"
@@ -77,7 +48,7 @@ e2e_wait_text "File Name already exists"
 e2e_keys Enter
 e2e_wait_gone "Save Data to Disk File"
 
-data_file "Hello there" "x" > "$E2E_TMP/want.DAT"
+e2e_data_file 20 1:"Hello there" 5:x > "$E2E_TMP/want.DAT"
 cmp "$E2E_TMP/want.DAT" "$E2E_WORK/NOTES.DAT" || e2e_fail "the saved file is not the old one with the notes"
 
 e2e_keys r
