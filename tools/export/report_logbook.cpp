@@ -122,6 +122,7 @@ void draw_logbook(report_ctx &c, size_t group, int page)
     std::vector<double> rules;
     for (int ink = 0; ink < 3; ink++) {
         set_rgb(cr, ink == 0 ? INK : ink == 1 ? GREY : range_colour(RANGE_LOW));
+        text_batch_begin(c);
         double ry = y;
         for (size_t i = from; i < to; i++) {
             const log_row &row = rg.rows[i];
@@ -156,6 +157,7 @@ void draw_logbook(report_ctx &c, size_t group, int page)
             if (ink == 0)
                 rules.push_back(ry);
         }
+        text_batch_end(c);
     }
     y = rules.empty() ? y : rules.back();
     // The rules between the rows and between the columns, one path.

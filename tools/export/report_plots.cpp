@@ -292,10 +292,13 @@ void draw_days(report_ctx &c, size_t group, int page)
     stroke_dots(cr, 1.3, INK);
     // The texts by colour, the dates then the means: one text object each in a PDF.
     set_rgb(cr, GREY);
+    text_batch_begin(c);
     for (const cell &e : cells)
         if (inside(e))
             put_text(c, e.x + 3, e.y + 2, day_text(e.day).substr(5), 6.5);
+    text_batch_end(c);
     set_rgb(cr, INK);
+    text_batch_begin(c);
     for (const cell &e : cells) {
         if (!inside(e) || !e.has)
             continue;
@@ -313,6 +316,7 @@ void draw_days(report_ctx &c, size_t group, int page)
             put_text(c, e.x + cw - 3, e.y + 2, "mean " + fmt(g.mmol ? "%.1f" : "%.0f", sum / n),
                      6.5, true, ALIGN_RIGHT);
     }
+    text_batch_end(c);
     cairo_set_line_width(cr, 0.5);
     for (bool in : {false, true}) {
         for (const cell &e : cells)

@@ -75,6 +75,83 @@ static PangoLayout *layout_of(report_ctx &c, const std::string &s, double size, 
     return l;
 }
 
+// Adds the glyphs of a one-line layout at (x, y) to the batch of their font, placed as
+// pango's renderer places them; false, adding nothing, when the layout is more than
+// plain glyphs one to a character (more lines, ligatures, missing glyphs), which are
+// left to pango.
+static bool batch_layout(report_ctx &c, PangoLayout *l, double x, double y)
+{
+    if (pango_layout_get_line_count(l) != 1)
+        return false;
+    PangoLayoutIter *it = pango_layout_get_iter(l);
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(it, nullptr, &logical);
+    double base_x = x + (double)logical.x / PANGO_SCALE;
+    double base_y = y + (double)pango_layout_iter_get_baseline(it) / PANGO_SCALE;
+    pango_layout_iter_free(it);
+    PangoLayoutLine *line = pango_layout_get_line_readonly(l, 0);
+    const char *text = pango_layout_get_text(l);
+    for (GSList *r = line->runs; r; r = r->next) {
+        const PangoGlyphItem *run = (const PangoGlyphItem *)r->data;
+        const PangoGlyphString *gs = run->glyphs;
+        if (run->item->analysis.level % 2 || gs->num_glyphs != run->item->num_chars)
+            return false;
+        for (int i = 0; i < gs->num_glyphs; i++)
+            if (gs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG ||
+                gs->glyphs[i].glyph == PANGO_GLYPH_EMPTY ||
+                (i > 0 && gs->log_clusters[i] <= gs->log_clusters[i - 1]))
+                return false;
+    }
+    for (GSList *r = line->runs; r; r = r->next) {
+        const PangoGlyphItem *run = (const PangoGlyphItem *)r->data;
+        const PangoGlyphString *gs = run->glyphs;
+        cairo_scaled_font_t *font =
+            pango_cairo_font_get_scaled_font((PangoCairoFont *)run->item->analysis.font);
+        text_batch *b = nullptr;
+        for (text_batch &e : c.batches)
+            if (e.font == font)
+                b = &e;
+        if (!b) {
+            c.batches.push_back({cairo_scaled_font_reference(font), {}, {}, {}});
+            b = &c.batches.back();
+        }
+        const char *p = text + run->item->offset;
+        int x_pos = 0;
+        for (int i = 0; i < gs->num_glyphs; i++) {
+            const PangoGlyphInfo &gi = gs->glyphs[i];
+            b->glyphs.push_back({gi.glyph, base_x + (double)(x_pos + gi.geometry.x_offset) /
+                                               PANGO_SCALE,
+                                 base_y + (double)gi.geometry.y_offset / PANGO_SCALE});
+            x_pos += gi.geometry.width;
+            const char *next = g_utf8_next_char(p);
+            b->clusters.push_back({(int)(next - p), 1});
+            b->utf8.append(p, (size_t)(next - p));
+            p = next;
+        }
+    }
+    return true;
+}
+
+void text_batch_begin(report_ctx &c)
+{
+    c.batching = true;
+}
+
+void text_batch_end(report_ctx &c)
+{
+    for (text_batch &b : c.batches) {
+        if (!b.glyphs.empty()) {
+            cairo_set_scaled_font(c.cr, b.font);
+            cairo_show_text_glyphs(c.cr, b.utf8.data(), (int)b.utf8.size(), b.glyphs.data(),
+                                   (int)b.glyphs.size(), b.clusters.data(),
+                                   (int)b.clusters.size(), (cairo_text_cluster_flags_t)0);
+        }
+        cairo_scaled_font_destroy(b.font);
+    }
+    c.batches.clear();
+    c.batching = false;
+}
+
 double put_text(report_ctx &c, double x, double y, const std::string &s, double size, bool bold,
                 int align, double width, bool wrap)
 {
@@ -85,9 +162,11 @@ double put_text(report_ctx &c, double x, double y, const std::string &s, double 
     if (width > 0 && !wrap)
         tw = std::min(tw, width);
     double left = align == ALIGN_CENTER ? x - tw / 2 : align == ALIGN_RIGHT ? x - tw : x;
-    cairo_move_to(c.cr, left, y);
-    pango_cairo_show_layout(c.cr, l);
-    cairo_new_path(c.cr);
+    if (!c.batching || !batch_layout(c, l, left, y)) {
+        cairo_move_to(c.cr, left, y);
+        pango_cairo_show_layout(c.cr, l);
+        cairo_new_path(c.cr);
+    }
     return (double)h / PANGO_SCALE;
 }
 
