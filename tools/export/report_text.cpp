@@ -102,6 +102,7 @@ static bool batch_layout(report_ctx &c, PangoLayout *l, double x, double y)
                 (i > 0 && gs->log_clusters[i] <= gs->log_clusters[i - 1]))
                 return false;
     }
+    int x_pos = 0;                      // along the line, the runs one after another
     for (GSList *r = line->runs; r; r = r->next) {
         const PangoGlyphItem *run = (const PangoGlyphItem *)r->data;
         const PangoGlyphString *gs = run->glyphs;
@@ -116,7 +117,6 @@ static bool batch_layout(report_ctx &c, PangoLayout *l, double x, double y)
             b = &c.batches.back();
         }
         const char *p = text + run->item->offset;
-        int x_pos = 0;
         for (int i = 0; i < gs->num_glyphs; i++) {
             const PangoGlyphInfo &gi = gs->glyphs[i];
             b->glyphs.push_back({gi.glyph, base_x + (double)(x_pos + gi.geometry.x_offset) /
