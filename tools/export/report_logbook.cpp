@@ -61,10 +61,21 @@ void rows_of_day(const report_ctx &c, const group_figures &g, report_group &rg, 
     }
 }
 
-// An entry's time and value, "07:04  136".
-std::string entry_text(const report_ctx &c, const group_figures &g, const reading &r)
+// An entry's time and value, "07:04  136", at (x, y); returns its width. Drawn as its
+// two parts, the time then the value after it: each part comes again and again in a long
+// period and is laid out once, where the whole entry is new on nearly every line (the
+// digits and blanks have no kerning between them, so the glyphs fall where they would).
+double put_entry(report_ctx &c, const group_figures &g, const reading &r, double x, double y,
+                 bool draw)
 {
-    return iso_time(r.key).substr(11, 5) + "  " + reading_value_text(c, g, r);
+    std::string time = iso_time(r.key).substr(11, 5), value = "  " + reading_value_text(c, g, r);
+    bool bold = !r.flagged;
+    double w = text_width(c, time, 8, bold);
+    if (draw) {
+        put_text(c, x, y, time, 8, bold);
+        put_text(c, x + w, y, value, 8, bold);
+    }
+    return w + text_width(c, value, 8, bold);
 }
 
 }  // namespace
@@ -136,7 +147,7 @@ void draw_logbook(report_ctx &c, size_t group, int page)
                     const reading &r = c.d.readings[k];
                     std::string note = note_of(r);
                     if (ink == 0) {
-                        put_text(c, ex, ey, entry_text(c, g, r), 8, !r.flagged);  // it fits
+                        put_entry(c, g, r, ex, ey, true);   // "23:59  33.3" always fits
                     } else if (ink == 1 && !note.empty()) {
                         put_text(c, ex + 4, ey + LOG_LINE - 1, note, 6.5, false, ALIGN_LEFT,
                                  cw - 10);
@@ -145,7 +156,7 @@ void draw_logbook(report_ctx &c, size_t group, int page)
                         for (const std::string &f : flags_of(r))
                             flags += " " + f;
                         if (!flags.empty()) {
-                            double tw = text_width(c, entry_text(c, g, r), 8, !r.flagged);
+                            double tw = put_entry(c, g, r, ex, ey, false);
                             put_text(c, ex + tw + 2, ey + 0.5, flags, 7, true, ALIGN_LEFT,
                                      std::max(10.0, cw - 8 - tw));
                         }
