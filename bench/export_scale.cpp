@@ -2,6 +2,7 @@
 // to the summary, whole processes: the time per reading must stay flat (linear growth)
 // and the memory it holds per reading under 80 bytes (the peak's growth from 100 to
 // 10,000 files over the readings added).
+#include "bench_report.h"
 #include "export_bench.h"
 
 int main()
@@ -9,7 +10,6 @@ int main()
     auto dir = bench::enter_tmpdir();
     const std::string bin = GLYMARK_EXPORT_BIN_PATH;
     std::vector<std::string> names = bench::write_files(10000);
-    bool ok = true;
     for (const char *format : {"--csv", "--summary"}) {
         struct point { int files; bench::proc_run r; };
         std::vector<point> pts;
@@ -18,7 +18,8 @@ int main()
             args.insert(args.end(), names.begin(), names.begin() + n);
             bench::run_process(args);           // the files in the page cache
             pts.push_back({n, bench::run_process(args)});
-            ok = ok && pts.back().r.status == 0;
+            if (pts.back().r.status != 0)
+                pts.back().r.ms = NAN;          // a failed run: no figure
         }
         for (const point &p : pts)
             printf("export_scale: %s of %5d files (%7d readings): %8.1f ms, %.3f us a reading, "
@@ -28,11 +29,13 @@ int main()
         double growth = per_big / per_small;
         double bytes = (pts[2].r.max_rss_kb - pts[0].r.max_rss_kb) * 1024.0 /
                        ((pts[2].files - pts[0].files) * 250.0);
-        printf("export_scale: %s: time a file at 10,000 / at 100 files: target < 1.5 "
-               "(linear), measured %.2f%s\n", format, growth, growth < 1.5 ? "" : "  [OVER TARGET]");
-        printf("export_scale: %s: memory a reading: target < 80 bytes, measured %.1f bytes%s\n",
-               format, bytes, bytes < 80 ? "" : "  [OVER TARGET]");
+        if (std::isnan(pts[0].r.ms) || std::isnan(pts[2].r.ms))
+            bytes = NAN;
+        std::string name = std::string("export_scale: ") + format;
+        bench_report((name + " time a file, 10,000 / 100 files").c_str(), 1.5, growth, "x",
+                     true);
+        bench_report((name + " memory a reading").c_str(), 80, bytes, "bytes", true);
     }
     bench::leave_tmpdir(dir);
-    return ok ? 0 : 1;
+    return bench_exit();
 }

@@ -183,6 +183,44 @@ TEST_F(ExportReport, EveryPageHasItsFooterAndTheLogbookItsReadingsAndNotes)
     EXPECT_NE(page_text("F.pdf", 4).find("06:00 40 CHK"), std::string::npos) << page_text("F.pdf", 4);
 }
 
+// The day grid's and the logbook's texts are shown together, many to a call: each must
+// still read back as typed, in its place, ligatures, letters of code page 437 and flags
+// included.
+TEST_F(ExportReport, TextsShownTogetherReadBackAsTypedInTheirPlaces)
+{
+    data_file("T.DAT", HdrSpec{},
+              {make_record("05/03/93", "09:00:00", "PM", " 300", "   ", "   ", "fluffy waffle"),
+               make_record("05/03/93", "10:00:00", "AM", " 150", "   ", "   ", "\xE0\xE1 \xC9\xCD\xBB \x9C" "5"),
+               make_record("05/02/93", "07:00:00", "PM", " 200", "CHK", "   ", "office"),
+               make_record("05/02/93", "08:00:00", "AM", " 100"),
+               make_record("05/01/93", "01:00:00", "PM", "  60"),
+               make_record("05/01/93", "07:00:00", "AM", "  50")});
+    ASSERT_EQ(run({"--report", "T.pdf", "--include-flagged", "T.DAT"}).status, EXIT_DONE);
+    ASSERT_EQ(page_count("T.pdf"), 4);
+    // The day grid: each day's date, then its mean, on the row of the dates (Saturday,
+    // Sunday; Monday the next week).
+    std::string grid = page_text("T.pdf", 3);
+    EXPECT_EQ(row_after(grid, "05-01"), (std::vector<std::string>{"mean", "55", "05-02", "mean", "150"}));
+    EXPECT_EQ(row_after(grid, "05-03"), (std::vector<std::string>{"mean", "225"}));
+    // The logbook: a row for each day, the entries in their columns, each note below its
+    // entry, the flag after its entry.
+    std::string log = page_text("T.pdf", 4);
+    EXPECT_EQ(row_after(log, "1993-05-01"), (std::vector<std::string>{"07:00", "50", "13:00", "60"}));
+    EXPECT_EQ(row_after(log, "1993-05-02"),
+              (std::vector<std::string>{"08:00", "100", "19:00", "200", "CHK"}));
+    EXPECT_EQ(row_after(log, "1993-05-03"), (std::vector<std::string>{"10:00", "150", "21:00", "300"}));
+    for (const char *s : {"fluffy waffle", "office", "\u03b1\u00df \u2554\u2550\u2557 \u00a35"})
+        EXPECT_NE(log.find(s), std::string::npos) << s << "\n" << log;
+    // A note is below its entry: on a later line than the day's row, in the entry's column.
+    size_t row = log.find("1993-05-02"), note = log.find("office");
+    ASSERT_NE(row, std::string::npos);
+    ASSERT_NE(note, std::string::npos);
+    size_t row_line = log.rfind('\n', row) + 1, note_line = log.rfind('\n', note) + 1;
+    EXPECT_GT(note_line, row_line);
+    size_t entry = log.find("19:00", row);
+    EXPECT_LT(std::abs((long)(note - note_line) - (long)(entry - row_line)), 3) << log;
+}
+
 TEST_F(ExportReport, PixelsOfTheBarTheDotAndTheBand)
 {
     small_fixture();

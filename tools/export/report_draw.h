@@ -33,6 +33,30 @@ struct report_group {
     std::vector<size_t> log_pages;  // the first row of each logbook page
 };
 
+// A text laid out: its layout, size, and, once asked for, its glyphs as put_text shows
+// them in a batch (per run: the font, the glyphs from the text's top left, the text and
+// a glyph to each character).
+struct laid_run {
+    cairo_scaled_font_t *font;      // held by the layout's font
+    std::vector<cairo_glyph_t> glyphs;
+    std::string utf8;
+    std::vector<cairo_text_cluster_t> clusters;
+};
+struct laid_text {
+    PangoLayout *layout;
+    int w, h;                       // pango units
+    int plain = -1;                 // its glyphs one to a character: 1, else 0; -1 not known
+    std::vector<laid_run> runs;
+};
+
+// Texts of one font gathered to be shown with one call (see text_batch_begin).
+struct text_batch {
+    cairo_scaled_font_t *font;
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    std::string utf8;
+};
+
 struct report_ctx {
     const export_opts &o;
     const export_data &d;
@@ -41,7 +65,9 @@ struct report_ctx {
     std::vector<report_group> rg;
     cairo_t *cr = nullptr;
     PangoContext *pango = nullptr;  // the layouts' context
-    std::unordered_map<std::string, PangoLayout *> layouts;    // texts laid out, by font
+    std::unordered_map<std::string, laid_text> layouts;    // texts laid out, by font
+    bool batching = false;          // put_text gathers into batches until text_batch_end
+    std::vector<text_batch> batches;
     report_ctx(const export_opts &opts, const export_data &data) : o(opts), d(data) {}
 };
 
@@ -72,6 +98,12 @@ enum { ALIGN_LEFT, ALIGN_CENTER, ALIGN_RIGHT };
 double put_text(report_ctx &c, double x, double y, const std::string &s, double size,
                 bool bold = false, int align = ALIGN_LEFT, double width = 0, bool wrap = false);
 double text_width(report_ctx &c, const std::string &s, double size, bool bold = false);
+// Between these, the one-line texts put_text is given are gathered and shown at the end,
+// in the colour set at the end, one call per font: for many texts of one colour that do
+// not overlap (a PDF then holds one text run for them, not one for each, and is far
+// quicker to write). The texts' glyphs and places are the ones pango would draw.
+void text_batch_begin(report_ctx &c);
+void text_batch_end(report_ctx &c);
 void free_layouts(report_ctx &c);
 
 

@@ -61,6 +61,23 @@ void rows_of_day(const report_ctx &c, const group_figures &g, report_group &rg, 
     }
 }
 
+// An entry's time and value, "07:04  136", at (x, y); returns its width. Drawn as its
+// two parts, the time then the value after it: each part comes again and again in a long
+// period and is laid out once, where the whole entry is new on nearly every line (the
+// digits and blanks have no kerning between them, so the glyphs fall where they would).
+double put_entry(report_ctx &c, const group_figures &g, const reading &r, double x, double y,
+                 bool draw)
+{
+    std::string time = iso_time(r.key).substr(11, 5), value = "  " + reading_value_text(c, g, r);
+    bool bold = !r.flagged;
+    double w = text_width(c, time, 8, bold);
+    if (draw) {
+        put_text(c, x, y, time, 8, bold);
+        put_text(c, x + w, y, value, 8, bold);
+    }
+    return w + text_width(c, value, 8, bold);
+}
+
 }  // namespace
 
 void plan_logbook(report_ctx &c, size_t group)
@@ -110,45 +127,50 @@ void draw_logbook(report_ctx &c, size_t group, int page)
     size_t from = rg.log_pages[(size_t)page];
     size_t to = (size_t)page + 1 < rg.log_pages.size() ? rg.log_pages[(size_t)page + 1]
                                                        : rg.rows.size();
+    // The page's texts drawn by colour, all of one colour before the next (the dates and
+    // entries, then the notes, then the flags): they do not overlap, and a PDF then holds
+    // one text object a colour, not one for every change.
     std::vector<double> rules;
-    for (size_t i = from; i < to; i++) {
-        const log_row &row = rg.rows[i];
-        long day = rg.days[row.run].day;
-        set_rgb(cr, INK);
-        put_text(c, x0 + 3, y + 2, day_text(day), 8, true);
-        if (row.cont) {
-            set_rgb(cr, GREY);
-            put_text(c, x0 + 3, y + 12, "(continued)", 6.5);
-        }
-        for (int col = 0; col < 4; col++) {
-            double ey = y + 2, ex = x0 + date_w + cw * col + 3;
-            for (uint32_t k : row.col[col]) {
-                const reading &r = c.d.readings[k];
-                std::string t = iso_time(r.key).substr(11, 5) + "  " +
-                                reading_value_text(c, g, r);
-                std::string flags;
-                for (const std::string &f : flags_of(r))
-                    flags += " " + f;
-                set_rgb(cr, INK);
-                put_text(c, ex, ey, t, 8, !r.flagged);      // "23:59  33.3" always fits
-                if (!flags.empty()) {
-                    double tw = text_width(c, t, 8, !r.flagged);
-                    set_rgb(cr, range_colour(RANGE_LOW));
-                    put_text(c, ex + tw + 2, ey + 0.5, flags, 7, true, ALIGN_LEFT,
-                             std::max(10.0, cw - 8 - tw));
-                }
-                ey += LOG_LINE;
-                std::string note = note_of(r);
-                if (!note.empty()) {
-                    set_rgb(cr, GREY);
-                    put_text(c, ex + 4, ey - 1, note, 6.5, false, ALIGN_LEFT, cw - 10);
-                    ey += LOG_NOTE;
+    for (int ink = 0; ink < 3; ink++) {
+        set_rgb(cr, ink == 0 ? INK : ink == 1 ? GREY : range_colour(RANGE_LOW));
+        text_batch_begin(c);
+        double ry = y;
+        for (size_t i = from; i < to; i++) {
+            const log_row &row = rg.rows[i];
+            if (ink == 0)
+                put_text(c, x0 + 3, ry + 2, day_text(rg.days[row.run].day), 8, true);
+            if (ink == 1 && row.cont)
+                put_text(c, x0 + 3, ry + 12, "(continued)", 6.5);
+            for (int col = 0; col < 4; col++) {
+                double ey = ry + 2, ex = x0 + date_w + cw * col + 3;
+                for (uint32_t k : row.col[col]) {
+                    const reading &r = c.d.readings[k];
+                    std::string note = note_of(r);
+                    if (ink == 0) {
+                        put_entry(c, g, r, ex, ey, true);   // "23:59  33.3" always fits
+                    } else if (ink == 1 && !note.empty()) {
+                        put_text(c, ex + 4, ey + LOG_LINE - 1, note, 6.5, false, ALIGN_LEFT,
+                                 cw - 10);
+                    } else if (ink == 2) {
+                        std::string flags;
+                        for (const std::string &f : flags_of(r))
+                            flags += " " + f;
+                        if (!flags.empty()) {
+                            double tw = put_entry(c, g, r, ex, ey, false);
+                            put_text(c, ex + tw + 2, ey + 0.5, flags, 7, true, ALIGN_LEFT,
+                                     std::max(10.0, cw - 8 - tw));
+                        }
+                    }
+                    ey += LOG_LINE + (note.empty() ? 0 : LOG_NOTE);
                 }
             }
+            ry += row.height;
+            if (ink == 0)
+                rules.push_back(ry);
         }
-        y += row.height;
-        rules.push_back(y);
+        text_batch_end(c);
     }
+    y = rules.empty() ? y : rules.back();
     // The rules between the rows and between the columns, one path.
     for (double ry : rules) {
         cairo_move_to(cr, x0, ry);

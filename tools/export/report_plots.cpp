@@ -237,9 +237,15 @@ void draw_days(report_ctx &c, size_t group, int page)
 
     // Drawn in layers, each one path, so that a long period stays a quick file: the
     // bands, the days' lines, their dots, the texts, the grid.
-    for (const cell &e : cells)
-        if (inside(e))
-            band(c, g, e.x + pad, foot(e), cw - 2 * pad, ph, rg.top);
+    double lo = g.mmol ? 3.9 : 70, hi = g.mmol ? 10.0 : 180;
+    for (const cell &e : cells) {
+        if (!inside(e))
+            continue;
+        double ya = y_of(hi, rg.top, foot(e), ph), yb = y_of(lo, rg.top, foot(e), ph);
+        cairo_rectangle(cr, e.x + pad, ya, cw - 2 * pad, yb - ya);
+    }
+    set_rgb(cr, BAND_COLOUR);
+    cairo_fill(cr);
     for (const cell &e : cells) {
         if (!e.has)
             continue;
@@ -284,12 +290,17 @@ void draw_days(report_ctx &c, size_t group, int page)
         }
     }
     stroke_dots(cr, 1.3, INK);
+    // The texts by colour, the dates then the means: one text object each in a PDF.
+    set_rgb(cr, GREY);
+    text_batch_begin(c);
+    for (const cell &e : cells)
+        if (inside(e))
+            put_text(c, e.x + 3, e.y + 2, day_text(e.day).substr(5), 6.5);
+    text_batch_end(c);
+    set_rgb(cr, INK);
+    text_batch_begin(c);
     for (const cell &e : cells) {
-        if (!inside(e))
-            continue;
-        set_rgb(cr, GREY);
-        put_text(c, e.x + 3, e.y + 2, day_text(e.day).substr(5), 6.5);
-        if (!e.has)
+        if (!inside(e) || !e.has)
             continue;
         const day_run &dr = rg.days[e.run];
         double sum = 0;
@@ -301,12 +312,11 @@ void draw_days(report_ctx &c, size_t group, int page)
                 n++;
             }
         }
-        if (n) {
-            set_rgb(cr, INK);
+        if (n)
             put_text(c, e.x + cw - 3, e.y + 2, "mean " + fmt(g.mmol ? "%.1f" : "%.0f", sum / n),
                      6.5, true, ALIGN_RIGHT);
-        }
     }
+    text_batch_end(c);
     cairo_set_line_width(cr, 0.5);
     for (bool in : {false, true}) {
         for (const cell &e : cells)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <xlsxwriter.h>
 
 #include "fields.h"
@@ -45,6 +46,30 @@ lxw_worksheet *readings_sheet(book *b, int k)
     return ws;
 }
 
+// A text made once for each distinct bytes of a record's field (weekdays, events): the
+// same few come again on every row.
+struct text_memo {
+    std::unordered_map<std::string, std::string> seen;
+    const std::string &of(const char *field, size_t n, std::string (*make)(const reading &),
+                          const reading &r)
+    {
+        std::string k(field, n);
+        auto it = seen.find(k);
+        if (it == seen.end())
+            it = seen.emplace(k, make(r)).first;
+        return it->second;
+    }
+};
+
+// Columns all blanks: their text is empty, and need not be made.
+bool blank(const char *p, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        if (p[i] != ' ')
+            return false;
+    return true;
+}
+
 void write_readings(book *b, const export_data &d)
 {
     // The header's texts of each file, made once.
@@ -53,8 +78,10 @@ void write_readings(book *b, const export_data &d)
         patient.push_back(patient_of(f));
         serial.push_back(serial_of(f));
     }
+    text_memo weekdays, events;
     lxw_worksheet *ws = readings_sheet(b, 0);
     lxw_row_t row = 0;
+    std::string flags;
     for (size_t i = 0; i < d.readings.size(); i++) {
         if (i > 0 && i % SHEET_READINGS == 0) {
             ws = readings_sheet(b, (int)(i / SHEET_READINGS));
@@ -65,21 +92,25 @@ void write_readings(book *b, const export_data &d)
         const dat_file &f = d.files[(size_t)r.file];
         lxw_datetime t = datetime_of(r.key);
         worksheet_write_datetime(ws, row, 0, &t, b->when);
-        worksheet_write_string(ws, row, 1, weekday_of(r).c_str(), nullptr);
+        worksheet_write_string(ws, row, 1, weekdays.of(r.day, sizeof r.day, weekday_of, r).c_str(),
+                               nullptr);
         if (r.has_value)
             worksheet_write_number(ws, row, 2, f.mmol ? r.value / 10.0 : r.value,
                                    f.mmol ? b->one : nullptr);
         worksheet_write_boolean(ws, row, 3, r.high, nullptr);
         worksheet_write_string(ws, row, 4, units_name(f.mmol), nullptr);
         // write_string keeps every text a text: "=1+1" is no formula, "12/5" no date.
-        std::string flags;
-        for (const std::string &fl : flags_of(r))
-            flags += (flags.empty() ? "" : " ") + fl;
-        const std::string texts[] = {event_of(r), flags, note_of(r), patient[(size_t)r.file],
-                                     serial[(size_t)r.file]};
+        flags.clear();
+        if (!blank(r.mark, sizeof r.mark) || !blank(r.inv, sizeof r.inv))
+            for (const std::string &fl : flags_of(r))
+                flags += (flags.empty() ? "" : " ") + fl;
+        const std::string &event = events.of(&r.event, 1, event_of, r);
+        std::string note = blank(r.note, sizeof r.note) ? std::string() : note_of(r);
+        const std::string *texts[] = {&event, &flags, &note, &patient[(size_t)r.file],
+                                      &serial[(size_t)r.file]};
         for (int c = 0; c < 5; c++)
-            if (!texts[c].empty())
-                worksheet_write_string(ws, row, (lxw_col_t)(5 + c), texts[c].c_str(), nullptr);
+            if (!texts[c]->empty())
+                worksheet_write_string(ws, row, (lxw_col_t)(5 + c), texts[c]->c_str(), nullptr);
     }
 }
 
@@ -169,8 +200,12 @@ int write_xlsx(const export_opts &o, const export_data &d, out_file *out, std::s
     // A big workbook goes to the disk row by row as it is written (its texts inline);
     // a smaller one is held whole, its repeated texts (weekdays, units, the name) shared,
     // which keeps the file smaller and quicker to pack.
+    // (Row by row is no quicker for 25,000 readings: measured.) The library's own
+    // temporary files go beside ours, in TMPDIR when it is set.
+    std::string dir = tmp.substr(0, tmp.rfind('/'));
     lxw_workbook_options opts = {};
     opts.constant_memory = d.readings.size() > XLSX_HELD ? LXW_TRUE : LXW_FALSE;
+    opts.tmpdir = dir.data();
     book b = {};
     b.wb = workbook_new_opt(tmp.c_str(), &opts);
     if (!b.wb) {
