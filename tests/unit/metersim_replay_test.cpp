@@ -198,3 +198,24 @@ TEST(MetersimReplay, BytesReadJustAfterACommandWereSentBeforeIt)
     EXPECT_EQ(r.transmit(610000), "SL0\r");
     EXPECT_EQ(r.state(), Replay::PLAYING);
 }
+
+TEST(MetersimReplay, TheRestOfALineReadLongAfterTheNextCommandEndsThatLine)
+{
+    // A loaded machine: the dump's last line feed, and the end of an idle line, are read
+    // 40 ms late, after the program's next command and far later than their time on the
+    // wire. A meter finishes its line before it answers, so they are played before it.
+    const char *text =
+        "0 speed 9600\n"
+        "10 > DMP\n3000 < L\\r\n"
+        "500000 > DMSL0\n540000 < \\n\n560000 < SL0\\r\n"
+        "600000 < 09:1\n600100 > DMF\n640000 < 5 T\\r\n641000 < F \"SUN\"\\r\n";
+    Replay r(parse(text), true, 0);
+    r.host_speed(9600, 0);
+    send(r, "DMP", 100);
+    EXPECT_EQ(r.transmit(5000), "L\r\n");
+    send(r, "DMSL0", 600000);
+    EXPECT_EQ(r.transmit(610000), "SL0\r09:15 T\r");
+    send(r, "DMF", 650000);
+    EXPECT_EQ(r.transmit(710000), "F \"SUN\"\r");
+    EXPECT_EQ(r.state(), Replay::PLAYING);
+}

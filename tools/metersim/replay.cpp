@@ -149,6 +149,34 @@ bool load_trace(const std::string &path, std::vector<TraceEvent> &out, std::stri
     return true;
 }
 
+// A meter finishes the line it has on the wire before it answers a command. So when the
+// bytes read before a command stop inside a line (or between its CR and LF), the bytes
+// that end that line, read only after the command, were sent before it: they go back in
+// front of the command, with what came before.
+static void finish_lines_first(std::vector<TraceEvent> &ev)
+{
+    for (size_t i = 1; i < ev.size(); i++) {
+        if (ev[i].kind != TraceEvent::SENT || ev[i - 1].kind != TraceEvent::RECEIVED) continue;
+        size_t k = i;                              // the command's bytes run to k
+        while (k < ev.size() && ev[k].kind == TraceEvent::SENT) k++;
+        if (k == ev.size() || ev[k].kind != TraceEvent::RECEIVED) continue;
+        std::string &before = ev[i - 1].bytes, &after = ev[k].bytes;
+        if (before.empty() || after.empty() || before.back() == '\n') continue;
+        size_t end;
+        if (before.back() == '\r')
+            end = after[0] == '\n' ? 1 : 0;       // the LF of a CR LF
+        else {
+            end = after.find('\r');               // the rest of the line, CR (LF) included
+            if (end == std::string::npos) continue;
+            end += end + 1 < after.size() && after[end + 1] == '\n' ? 2 : 1;
+        }
+        if (end == 0) continue;
+        before += after.substr(0, end);
+        after.erase(0, end);
+        if (after.empty()) ev.erase(ev.begin() + (long)k);
+    }
+}
+
 // The trace stamps received bytes when the program read them, which may be after it sent
 // its next command (the line feed of the dump's last line sits in the buffer while the
 // program pauses). Bytes that arrived sooner after a command than the line could carry
@@ -156,6 +184,7 @@ bool load_trace(const std::string &path, std::vector<TraceEvent> &out, std::stri
 // after what came before.
 static void put_in_line_order(std::vector<TraceEvent> &ev)
 {
+    finish_lines_first(ev);
     int speed = 9600;
     for (size_t i = 0; i < ev.size(); i++) {
         if (ev[i].kind == TraceEvent::SPEED) speed = ev[i].baud;
