@@ -246,49 +246,37 @@ void draw_days(report_ctx &c, size_t group, int page)
     }
     set_rgb(cr, BAND_COLOUR);
     cairo_fill(cr);
-    for (const cell &e : cells) {
-        if (!e.has)
-            continue;
-        const day_run &dr = rg.days[e.run];
-        bool first = true;
-        for (size_t i = dr.from; i < dr.to; i++) {
-            const reading &r = c.d.readings[g.readings[i]];
-            if (!counted(r))
+    // Every counted reading of the grid at its place in its day's cell; `first` is true
+    // for the first of each day.
+    auto each_point = [&](auto &&visit) {
+        for (const cell &e : cells) {
+            if (!e.has)
                 continue;
-            double xx = e.x + pad + (cw - 2 * pad) * hour_of(r.key) / 24;
-            double yy = y_of(value_of(c, g, r), rg.top, foot(e), ph);
-            first ? cairo_move_to(cr, xx, yy) : cairo_line_to(cr, xx, yy);
-            first = false;
+            const day_run &dr = rg.days[e.run];
+            bool first = true;
+            for (size_t i = dr.from; i < dr.to; i++) {
+                const reading &r = c.d.readings[g.readings[i]];
+                if (!counted(r))
+                    continue;
+                visit(r, e.x + pad + (cw - 2 * pad) * hour_of(r.key) / 24,
+                      y_of(value_of(c, g, r), rg.top, foot(e), ph), first);
+                first = false;
+            }
         }
-    }
+    };
+    each_point([&](const reading &, double xx, double yy, bool first) {
+        first ? cairo_move_to(cr, xx, yy) : cairo_line_to(cr, xx, yy);
+    });
     cairo_set_line_width(cr, 0.7);
     set_rgb(cr, 0x3050A0);
     cairo_stroke(cr);
-    for (const cell &e : cells) {
-        if (!e.has)
-            continue;
-        const day_run &dr = rg.days[e.run];
-        for (size_t i = dr.from; i < dr.to; i++) {
-            const reading &r = c.d.readings[g.readings[i]];
-            if (!counted(r))
-                continue;
-            double xx = e.x + pad + (cw - 2 * pad) * hour_of(r.key) / 24;
-            double yy = y_of(value_of(c, g, r), rg.top, foot(e), ph);
-            if (r.flagged || r.high)
-                dot(c, xx, yy, 1.3, r.flagged, r.high ? range_colour(RANGE_VERY_HIGH) : INK);
-        }
-    }
-    for (const cell &e : cells) {
-        if (!e.has)
-            continue;
-        const day_run &dr = rg.days[e.run];
-        for (size_t i = dr.from; i < dr.to; i++) {
-            const reading &r = c.d.readings[g.readings[i]];
-            if (counted(r) && !r.flagged && !r.high)
-                add_dot(cr, e.x + pad + (cw - 2 * pad) * hour_of(r.key) / 24,
-                        y_of(value_of(c, g, r), rg.top, foot(e), ph));
-        }
-    }
+    each_point([&](const reading &r, double xx, double yy, bool) {
+        if (r.flagged || r.high)
+            dot(c, xx, yy, 1.3, r.flagged, r.high ? range_colour(RANGE_VERY_HIGH) : INK);
+    });
+    each_point([&](const reading &r, double xx, double yy, bool) {
+        if (!r.flagged && !r.high) add_dot(cr, xx, yy);
+    });
     stroke_dots(cr, 1.3, INK);
     // The texts by colour, the dates then the means: one text object each in a PDF.
     set_rgb(cr, GREY);

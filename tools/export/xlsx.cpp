@@ -22,7 +22,7 @@ constexpr size_t XLSX_HELD = 100000;
 
 struct book {
     lxw_workbook *wb;
-    lxw_format *head, *when, *day, *mg, *mmol, *share, *one;
+    lxw_format *head, *when, *day, *mmol, *share, *one;
 };
 
 lxw_datetime datetime_of(const char *key)
@@ -130,7 +130,7 @@ void write_figures(book *b, const export_opts &o, const export_data &d)
     if (groups.empty())
         text(0, "No readings to summarise");
     for (const group_figures &g : groups) {
-        lxw_format *val = g.mmol ? b->mmol : b->mg;
+        lxw_format *val = g.mmol ? b->mmol : b->one;
         text(0, "Patient", b->head), text(1, patient_name(g)), row++;
         text(0, "Meter serial", b->head), text(1, g.serial), row++;
         lxw_datetime a = datetime_of(g.first), z = datetime_of(g.last);
@@ -219,8 +219,6 @@ int write_xlsx(const export_opts &o, const export_data &d, out_file *out, std::s
     format_set_num_format(b.when, "yyyy-mm-dd hh:mm:ss");
     b.day = workbook_add_format(b.wb);
     format_set_num_format(b.day, "yyyy-mm-dd");
-    b.mg = workbook_add_format(b.wb);
-    format_set_num_format(b.mg, "0.0");
     b.mmol = workbook_add_format(b.wb);
     format_set_num_format(b.mmol, "0.00");
     b.one = workbook_add_format(b.wb);

@@ -181,6 +181,16 @@ void gr_term_flush(void);
 // among them, show nothing of the text screen), the cursor hidden and homed: the
 // picture's top left corner is the screen's.
 void gr_term_blank(GrOut *o);
+// The terminal adapters' open: the picture's bytes go straight to the terminal, or
+// through tmux; 0.
+int gr_term_open_direct(const char *arg, int w, int h);
+int gr_term_open_tmux(const char *arg, int w, int h);
+// The open terminal adapter's bytes (through tmux when it was opened so).
+GrOut gr_term_picture_out(void);
+// Shows a picture on the terminal: the screen blanked, the picture encoded by `encode`,
+// everything sent. False when the encoder fails.
+bool gr_term_show(bool (*encode)(const unsigned char *pix01, int w, int h, GrOut *o),
+                  const unsigned char *pix01, int w, int h);
 
 // ---- The encoders ----
 

@@ -53,8 +53,6 @@ bool put_bytes(void *ctx, const unsigned char *data, size_t n)
 
 Bytes png;
 
-bool via_tmux;                        // the open adapter goes through tmux
-
 bool probe_direct(GrProbe *p, bool forced, GrArea *a)
 {
     return gr_term_probe(p, forced, false, false, a);
@@ -65,31 +63,20 @@ bool probe_tmux(GrProbe *p, bool forced, GrArea *a)
     return gr_term_probe(p, forced, false, true, a);
 }
 
-int open_direct(const char *, int, int)
-{
-    via_tmux = false;
-    return 0;
-}
-
-int open_tmux(const char *, int, int)
-{
-    via_tmux = true;
-    return 0;
-}
-
 // The same id every time: a new picture replaces the one shown.
+bool encode(const unsigned char *pix01, int w, int h, GrOut *o)
+{
+    return gr_kitty_encode(pix01, w, h, GR_KITTY_ID, o);
+}
+
 bool show(const unsigned char *pix01, int w, int h, bool)
 {
-    GrOut o = gr_term_out(via_tmux);
-    gr_term_blank(&o);
-    bool ok = gr_kitty_encode(pix01, w, h, GR_KITTY_ID, &o);
-    gr_term_flush();
-    return ok;
+    return gr_term_show(encode, pix01, w, h);
 }
 
 void hide(void)
 {
-    GrOut o = gr_term_out(via_tmux);
+    GrOut o = gr_term_picture_out();
     gr_kitty_delete(GR_KITTY_ID, &o);
     gr_term_flush();
 }
@@ -141,11 +128,11 @@ void gr_kitty_delete(int id, GrOut *o)
 
 const GrAdapterOps gr_kitty = {
     .driver = GR_KITTY, .name = "kitty", .detected = true, .via_tmux = false,
-    .on_terminal = true, .probe = probe_direct, .open = open_direct, .show = show,
+    .on_terminal = true, .probe = probe_direct, .open = gr_term_open_direct, .show = show,
     .hide = hide, .close = close_kitty,
 };
 const GrAdapterOps gr_kitty_tmux = {
     .driver = GR_KITTY, .name = "kitty", .detected = true, .via_tmux = true,
-    .on_terminal = true, .probe = probe_tmux, .open = open_tmux, .show = show,
+    .on_terminal = true, .probe = probe_tmux, .open = gr_term_open_tmux, .show = show,
     .hide = hide, .close = close_kitty,
 };

@@ -41,6 +41,8 @@ namespace {
 char out_buf[65536];
 size_t out_len;
 
+bool via_tmux;                        // the open terminal adapter goes through tmux
+
 void out_write(void *, const char *s, size_t n)
 {
     while (n > 0) {
@@ -56,7 +58,31 @@ void out_write(void *, const char *s, size_t n)
 
 }   // namespace
 
-GrOut gr_term_out(bool via_tmux) { return GrOut{ out_write, nullptr, via_tmux }; }
+GrOut gr_term_out(bool through_tmux) { return GrOut{ out_write, nullptr, through_tmux }; }
+
+int gr_term_open_direct(const char *, int, int)
+{
+    via_tmux = false;
+    return 0;
+}
+
+int gr_term_open_tmux(const char *, int, int)
+{
+    via_tmux = true;
+    return 0;
+}
+
+GrOut gr_term_picture_out(void) { return gr_term_out(via_tmux); }
+
+bool gr_term_show(bool (*encode)(const unsigned char *pix01, int w, int h, GrOut *o),
+                  const unsigned char *pix01, int w, int h)
+{
+    GrOut o = gr_term_picture_out();
+    gr_term_blank(&o);
+    bool ok = encode(pix01, w, h, &o);
+    gr_term_flush();
+    return ok;
+}
 
 void gr_term_flush(void)
 {

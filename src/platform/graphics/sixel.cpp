@@ -13,8 +13,6 @@ int sixel_write(char *data, int size, void *priv)
     return 0;
 }
 
-bool via_tmux;                        // the open adapter goes through tmux
-
 bool probe_direct(GrProbe *p, bool forced, GrArea *a)
 {
     return gr_term_probe(p, forced, true, false, a);
@@ -25,26 +23,10 @@ bool probe_tmux(GrProbe *p, bool forced, GrArea *a)
     return gr_term_probe(p, forced, true, true, a);
 }
 
-int open_direct(const char *, int, int)
-{
-    via_tmux = false;
-    return 0;
-}
-
-int open_tmux(const char *, int, int)
-{
-    via_tmux = true;
-    return 0;
-}
-
 // The whole picture every time: a sixel picture replaces what was there.
 bool show(const unsigned char *pix01, int w, int h, bool)
 {
-    GrOut o = gr_term_out(via_tmux);
-    gr_term_blank(&o);
-    bool ok = gr_sixel_encode(pix01, w, h, &o);
-    gr_term_flush();
-    return ok;
+    return gr_term_show(gr_sixel_encode, pix01, w, h);
 }
 
 void close_sixel(void) {}
@@ -73,11 +55,11 @@ bool gr_sixel_encode(const unsigned char *pix01, int w, int h, GrOut *o)
 
 const GrAdapterOps gr_sixel = {
     .driver = GR_SIXEL, .name = "sixel", .detected = true, .via_tmux = false,
-    .on_terminal = true, .probe = probe_direct, .open = open_direct, .show = show,
+    .on_terminal = true, .probe = probe_direct, .open = gr_term_open_direct, .show = show,
     .close = close_sixel,
 };
 const GrAdapterOps gr_sixel_tmux = {
     .driver = GR_SIXEL, .name = "sixel", .detected = true, .via_tmux = true,
-    .on_terminal = true, .probe = probe_tmux, .open = open_tmux, .show = show,
+    .on_terminal = true, .probe = probe_tmux, .open = gr_term_open_tmux, .show = show,
     .close = close_sixel,
 };
