@@ -22,9 +22,11 @@
 #
 # e2e_start_meter runs the meter simulator ($METERSIM_BIN) on a pseudo-terminal; its
 # path is then in $E2E_METER_PORT, ready for GLYMARK_PORTS. It is stopped when the
-# script ends. Its idle lines come every $E2E_METER_IDLE_MS ms (default 250), so the
-# speed search finds it at once; a script about the search sets it empty for the
-# meter's own 2 s.
+# script ends. Its idle lines come every $E2E_METER_IDLE_MS ms (default 1000), so the
+# speed search finds it soon; a script about the search sets it empty for the meter's
+# own 2 s. Not shorter: an idle line that the meter begins while the program pauses
+# between the "DMF" reply and "DMP" (a loaded machine) lands in the dump as its first
+# line, as it would from a real meter, and the download finds no readings.
 #
 # Rows and columns are screen cells counted from 0, as the program counts them.
 # Functions that check something call e2e_fail (which dumps the screen and exits 1).
@@ -44,7 +46,7 @@ e2e_tmux() { tmux -L "$E2E_SOCK" "$@"; }
 
 E2E_METER_PID=""
 E2E_METER_PORT=""
-E2E_METER_IDLE_MS="${E2E_METER_IDLE_MS-250}"
+E2E_METER_IDLE_MS="${E2E_METER_IDLE_MS-1000}"
 
 _e2e_cleanup()
 {
