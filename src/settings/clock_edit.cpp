@@ -143,6 +143,8 @@ void time_edit(void)
     const char *sel_str;
     switch (menu_tag2) {
     case 'H':
+        // The list follows the time format setting; either list's entry names one
+        // 24-hour hour, so the command is right whichever form the meter's reply has.
         if (time_format == 1) def_numbers(hours, 0, 24, false);
         else def_hours12();
         sel_str = select_at(10, 63, 63, 5);

@@ -13,6 +13,13 @@
 char time_str[22];
 unsigned short tmp_hr;
 
+// A clock reply in 12-hour form carries its AM/PM marker at position 29; one in 24-hour
+// form has blanks there.
+static bool reply_is_12_hour(const char *r)
+{
+    return r[29] == 'A' || r[29] == 'P';
+}
+
 void disp_time(void)
 {
     if (xmit_str("DMF") != 0) return;
@@ -37,7 +44,11 @@ void disp_time(void)
     }
     time_str[11] = ' ';
     memcpy(time_str + 12, r + 20, 8);
-    if (time_format == 0) {
+    // The hour is read in the form the reply has, whatever the time format setting
+    // says: a meter may answer "14:15:07" while set to AM/PM, or "02:15:07 PM" while
+    // set to 24 hours, and a command built by the setting would move its clock by 12
+    // hours when the user edits some other part.
+    if (reply_is_12_hour(r)) {
         tmp_hr = (unsigned short)hour_24(r + 20, r[29]);
         time_str[12] = (char)('0' + tmp_hr / 10);
         time_str[13] = (char)('0' + tmp_hr % 10);

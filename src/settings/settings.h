@@ -16,7 +16,8 @@ extern unsigned char time_format;     // 0 12-hour clock, 1 24-hour clock (setti
 // Reads the clock ("DMF"), shows weekday, date and time at column 63 of rows 1, 5, 9 of
 // the active window (values 0x0F, then the text attribute back to 0x1F) and rebuilds
 // time_str from them: month first and a 24-hour time whatever the meter shows, using
-// date_format and time_format; with the 12-hour clock it leaves the hour in tmp_hr.
+// date_format for the date and the reply's own form (an AM/PM marker or none) for the
+// hour; from a 12-hour reply it leaves the hour in tmp_hr.
 // On a failed exchange changes nothing but xmit_stat.
 void disp_time(void);
 

@@ -160,6 +160,69 @@ TEST_F(SettingsScreen, MinuteChangeKeepsTheLastSeconds)
     }
 }
 
+// A meter whose clock reply and time format setting may disagree, at 19 May 1996,
+// 14:15:07 (the afternoon, where the two forms' hours differ).
+metersim::Scenario meter_answering(bool setting24, int reply_form)
+{
+    metersim::Scenario s = meter_in(false, setting24);
+    s.clock_time = setting24 ? "14:15:07   " : "02:15:07 PM";
+    s.clock_reply = reply_form;
+    return s;
+}
+
+// The command's hour is the meter's hour, read in the form the reply has, so editing
+// any one part sends every other part as the meter's clock holds it: reply in either
+// form, setting in either form, each part edited. The hour list follows the setting.
+// The clock runs on while the screen starts: "ss" stands for the seconds shown when the
+// editor opens.
+TEST_F(SettingsScreen, ClockCommandKeepsTheHourWhateverTheReplyForm)
+{
+    const struct { const char *keys; int downs; bool setting24; const char *cmd; } parts[] = {
+        { "dm", 2, false, "DMT 3/19/96 14:15:ss\r" },
+        { "dd", 4, false, "DMT 5/ 5/96 14:15:ss\r" },
+        { "dy", 15, false, "DMT 5/19/05 14:15:ss\r" },
+        { "th", 13, false, "DMT 5/19/96 13:15:ss\r" },     // " 1 PM"
+        { "th", 9, false, "DMT 5/19/96 09:15:ss\r" },      // " 9 AM"
+        { "th", 0, false, "DMT 5/19/96 00:15:ss\r" },      // "12 AM"
+        { "tm", 1, false, "DMT 5/19/96 14: 1:ss\r" },
+        { "ts", 42, false, "DMT 5/19/96 14:15:42\r" },
+        { "dm", 2, true, "DMT 3/19/96 14:15:ss\r" },
+        { "dd", 4, true, "DMT 5/ 5/96 14:15:ss\r" },
+        { "dy", 15, true, "DMT 5/19/05 14:15:ss\r" },
+        { "th", 7, true, "DMT 5/19/96  7:15:ss\r" },       // " 7"
+        { "tm", 1, true, "DMT 5/19/96 14: 1:ss\r" },
+        { "ts", 42, true, "DMT 5/19/96 14:15:42\r" },
+    };
+    for (int reply_form : { 12, 24 })
+        for (const auto &k : parts) {
+            std::string name = std::string(k.keys) + "+" + std::to_string(k.downs) + " setting " +
+                               (k.setting24 ? "24" : "12") + " reply " + std::to_string(reply_form);
+            SCOPED_TRACE(name);
+            connect(meter_answering(k.setting24, reply_form));
+            std::string shown;
+            hl_key(hl_code(k.keys[0]));
+            hl_on_wait([&] { shown = hl_cells(10, 64, 11); });   // at the part menu
+            hl_key(hl_code(k.keys[1]));
+            downs(k.downs);
+            hl_key(HK_ENTER);
+            hl_key(HK_ESC);
+            std::vector<std::string> sent = run();
+            // The meter's own form on screen: the simulated reply is what it should be.
+            ASSERT_EQ(shown.size(), 11u);
+            EXPECT_EQ(shown.substr(0, 6) + shown.substr(8),
+                      reply_form == 12 ? "02:15: PM" : "14:15:   ");
+            std::string want = k.cmd;
+            if (want.compare(18, 2, "ss") == 0) want.replace(18, 2, shown.substr(6, 2));
+            EXPECT_EQ(dmt_of(sent), want);
+            // The meter's clock holds what was sent: the hour of a part not edited stays.
+            std::string hour = want.substr(12, 2);
+            if (hour[0] == ' ') hour[0] = '0';
+            EXPECT_EQ(sim_meter().clock_text(clock_us()).substr(11, 2), hour);
+            expect_script_used();
+            sim_serial_stop();
+        }
+}
+
 // Escape in the part menu shows the selector hints for a moment, then blanks both rows;
 // Escape in a selector changes nothing; neither sends anything.
 TEST_F(SettingsScreen, EscapeInTheDateAndTimeEditorsSendsNothing)

@@ -125,6 +125,30 @@ TEST(MeterReplies, FormatChangesReshapeTheClock)
     EXPECT_TRUE(w.m.state().hour24);
 }
 
+// The clock replies take the form clock_reply names, apart from the time format
+// setting, which "DMST?" and the idle time line keep showing.
+TEST(MeterReplies, ClockReplyFormApartFromTheSetting)
+{
+    const struct { bool hour24; int form; const char *time; const char *setting; } table[] = {
+        {false, 0, "02:15:07 PM", "A"}, {false, 24, "14:15:07   ", "A"},
+        {true, 0, "14:15:07   ", "2"},  {true, 12, "02:15:07 PM", "2"},
+        {false, 12, "02:15:07 PM", "A"}, {true, 24, "14:15:07   ", "2"},
+    };
+    for (const auto &t : table) {
+        SCOPED_TRACE(std::to_string(t.hour24) + "/" + std::to_string(t.form));
+        Scenario s = plain();
+        s.hour24 = t.hour24;
+        s.clock_reply = t.form;
+        s.clock_date = " 5/19/96";
+        s.clock_time = t.hour24 ? "14:15:07   " : "02:15:07 PM";
+        Wire w(s);
+        EXPECT_EQ(w.ask("DMF").substr(20, 11), t.time);
+        EXPECT_EQ(w.ask("DMT05/20/96 14:15:07\r").substr(20, 11), t.time);
+        EXPECT_EQ(w.m.clock_text(w.now), "1996-05-20 14:15:07");   // the command: 24 hours
+        EXPECT_EQ(w.ask("DMST?").substr(5, 1), t.setting);
+    }
+}
+
 TEST(MeterReplies, ClockCommandSetsARunningClock)
 {
     Wire w(plain());

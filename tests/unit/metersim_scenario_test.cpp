@@ -87,6 +87,7 @@ TEST(MeterScenario, SaveAndLoadKeepTheMeter)
     a.dump_pause_ms = 4500;
     a.drop_every = 9;
     a.silent_after = 11;
+    a.clock_reply = 24;
     TempFile f("");
     std::string err;
     ASSERT_TRUE(metersim::save_scenario(f.path, a, err)) << err;
@@ -99,6 +100,8 @@ TEST(MeterScenario, SaveAndLoadKeepTheMeter)
     EXPECT_EQ(b.dump_pause_ms, 4500);
     EXPECT_EQ(b.drop_every, 9);
     EXPECT_EQ(b.silent_after, 11);
+    EXPECT_EQ(b.clock_reply, 24);
+    EXPECT_FALSE(b.hour24);
     EXPECT_EQ(b.clock_date, a.clock_date);
     EXPECT_EQ(b.clock_time, a.clock_time);
     ASSERT_EQ(b.readings.size(), a.readings.size());
@@ -132,6 +135,7 @@ TEST(MeterScenario, FaultyFilesNameTheirLine)
         {"reading = 1996-05-19 10:00:00 12345\n", ":1:", "value"},
         {"generate = 5\nreading = 1996-05-19 10:00:00 120\n", ":2:", "mixed"},
         {"generate = 1000\n", ":1:", "generate"},
+        {"clock_reply = 13\n", ":1:", "clock_reply"},
     };
     for (const auto &t : table) {
         TempFile f(t.text);

@@ -29,6 +29,11 @@ const Clock clocks[] = {
     { "DayFirstDateSwappedTo24HourClock", "25.12.93", "14:02:11   ", 1, 1, "DMT12.25.93 14:02:11\r" },
     { "BlankPadded24HourKeptAsIs", "05/07/93", " 7.30.00   ", 0, 1, "DMT05/07/93  7.30.00\r" },
     { "DayFirstDateWith12HourPm", "07-05-93", " 7:30:00 PM", 1, 0, "DMT05-07-93 19:30:00\r" },
+    // The reply's own form decides, not the time format setting.
+    { "Reply24HourUnder12HourSetting", "05/19/96", "14:15:07   ", 0, 0, "DMT05/19/96 14:15:07\r" },
+    { "Reply24HourBlankUnder12HourSetting", " 5/19/96", " 7.30.00   ", 0, 0, "DMT 5/19/96  7.30.00\r" },
+    { "ReplyPmUnder24HourSetting", "05/19/96", "02:15:07 PM", 0, 1, "DMT05/19/96 14:15:07\r" },
+    { "ReplyMidnightUnder24HourSetting", "05/19/96", "12:05:09 AM", 0, 1, "DMT05/19/96 00:05:09\r" },
 };
 
 class ClockReply : public DispTime, public ::testing::WithParamInterface<Clock> {};

@@ -1,6 +1,7 @@
 // metersim - a simulated meter on a pseudo-terminal (or on a given serial device).
 //
 //   metersim [-s SCENARIO] [-d DEVICE] [-l LOGFILE] [--readings N] [-w FILE]
+//            [--clock-reply 12|24]
 //   metersim --help | --version
 //   metersim --replay TRACE [--fast] [-l LOGFILE]
 //
@@ -102,6 +103,8 @@ static void usage(FILE *f)
           "  -l LOGFILE    append every command received to LOGFILE (default: stderr)\n"
           "  --readings N  replace the readings with N generated ones (0-999)\n"
           "  -w FILE       write the resulting scenario to FILE and exit\n"
+          "  --clock-reply 12|24  answer the clock queries in that form, whatever the\n"
+          "                time format setting says\n"
           "  -V, --version show the version and exit\n"
           "       metersim --replay TRACE [--fast] [-l LOGFILE]\n"
           "  --replay TRACE  play the meter's side of a recorded session (GLYMARK_TRACE)\n"
@@ -196,6 +199,7 @@ int main(int argc, char **argv)
     const char *replay = nullptr;
     bool fast = false;
     int readings = -1;
+    int clock_reply = -1;                // --clock-reply: 12 or 24; -1 as the scenario says
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         bool has = i + 1 < argc;
@@ -215,6 +219,13 @@ int main(int argc, char **argv)
                 return 2;
             }
             readings = (int)n;
+        } else if (a == "--clock-reply" && has) {
+            std::string v = argv[++i];
+            if (v != "12" && v != "24") {
+                fprintf(stderr, "metersim: --clock-reply wants 12 or 24\n");
+                return 2;
+            }
+            clock_reply = v == "12" ? 12 : 24;
         } else {
             usage(stderr);
             return 2;
@@ -222,7 +233,7 @@ int main(int argc, char **argv)
     }
 
     // A replay follows the program's speed, which only a pseudo-terminal shows.
-    if (replay && (device || scen || writepath || readings >= 0)) {
+    if (replay && (device || scen || writepath || readings >= 0 || clock_reply >= 0)) {
         fprintf(stderr, "metersim: --replay takes only --fast and -l\n");
         return 2;
     }
@@ -243,6 +254,7 @@ int main(int argc, char **argv)
         return 1;
     }
     if (readings >= 0) metersim::make_readings(s, readings);
+    if (clock_reply >= 0) s.clock_reply = clock_reply;
     if (writepath) {
         if (!metersim::save_scenario(writepath, s, err)) {
             fprintf(stderr, "metersim: %s\n", err.c_str());

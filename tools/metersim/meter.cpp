@@ -92,6 +92,12 @@ struct Meter::Impl {
     }
     int baud_at(uint64_t t_ns) const { return next_baud && t_ns >= baud_at_ns ? next_baud : baud; }
 
+    // The clock reply's form: the scenario's own when it has one, else the setting's.
+    bool reply_hour24(void) const
+    {
+        return cur.clock_reply ? cur.clock_reply == 24 : cur.hour24;
+    }
+
     Civil clock_now(uint64_t now_us) const
     {
         int64_t gone = now_us >= clock_base_us ? (int64_t)((now_us - clock_base_us) / 1000000)
@@ -184,7 +190,7 @@ struct Meter::Impl {
             }
         }
         refresh_state(now_us);
-        reply(clock_line('T', clock_now(now_us), cur.day_first, cur.hour24), now_us);
+        reply(clock_line('T', clock_now(now_us), cur.day_first, reply_hour24()), now_us);
     }
 
     // "DMS" letter code: '?' reports; a code changes the setting. An unknown code
@@ -272,7 +278,7 @@ struct Meter::Impl {
         if (!answer) return;
         switch (c[2]) {
         case 'F':
-            reply(clock_line('F', clock_now(now_us), cur.day_first, cur.hour24), now_us);
+            reply(clock_line('F', clock_now(now_us), cur.day_first, reply_hour24()), now_us);
             break;
         case 'P':
             dump(now_us);

@@ -63,6 +63,10 @@ struct Scenario {
     int damaged_line = -1;                // reading line (0-based) sent with a bad checksum
     int idle_line_ms = 2000;              // gap between idle display lines
     int dump_line_gap_ms = 0;             // extra gap between dump lines (a slow meter)
+    // Clock reply form: the "DMF" and "DMT" replies give the time in 12 or 24-hour form
+    // whatever the time format setting says (a meter whose reply and setting disagree);
+    // 0: in the setting's form. The idle display lines keep the setting's form.
+    int clock_reply = 0;                  // 0, 12 or 24
 };
 
 constexpr int MAX_READINGS = 999;         // what the 4-digit count of the dump header holds

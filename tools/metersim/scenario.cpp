@@ -222,6 +222,12 @@ bool load_scenario(const std::string &path, Scenario &out, std::string &err)
             if (!to_int(val, 1, 600000, s.idle_line_ms)) return bad();
         } else if (key == "dump_line_gap_ms") {
             if (!to_int(val, 0, 600000, s.dump_line_gap_ms)) return bad();
+        } else if (key == "clock_reply") {
+            // The clock replies' own form, apart from time_format.
+            if (val == "12") s.clock_reply = 12;
+            else if (val == "24") s.clock_reply = 24;
+            else if (val == "setting") s.clock_reply = 0;
+            else return bad();
         } else if (key == "generate") {
             if (!to_int(val, 0, MAX_READINGS, generate)) return bad();
         } else if (key == "reading") {
@@ -307,6 +313,7 @@ bool save_scenario(const std::string &path, const Scenario &s, std::string &err)
     if (s.damaged_line >= 0) f << "damaged_line = " << s.damaged_line << "\n";
     if (s.idle_line_ms != 2000) f << "idle_line_ms = " << s.idle_line_ms << "\n";
     if (s.dump_line_gap_ms) f << "dump_line_gap_ms = " << s.dump_line_gap_ms << "\n";
+    if (s.clock_reply) f << "clock_reply = " << s.clock_reply << "\n";
     f << "# readings, newest first: date time value [mark [event]]\n";
     for (const Reading &r : s.readings) {
         Civil rc;
