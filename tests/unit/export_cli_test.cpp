@@ -167,4 +167,41 @@ TEST_F(ExportCli, OutputToADeviceOrAPipeIsWrittenAsItIs)
     EXPECT_TRUE(entries().empty());
 }
 
+// An output that is one of the data files read is refused before anything is read or
+// written, whichever option names it and however the name reaches the file.
+TEST_F(ExportCli, OutputThatIsAnInputIsRefusedAndEveryFileKept)
+{
+    data_file("V.DAT", HdrSpec{}, {make_record("05/19/93", "08:31:00", "AM", " 120")});
+    data_file("R.pdf", HdrSpec{}, {make_record("05/18/93", "07:00:00", "PM", "  95")});
+    ASSERT_EQ(symlink("V.DAT", "LINK.DAT"), 0);
+    ASSERT_EQ(link("R.pdf", "HARD.xlsx"), 0);
+    mkdir("sub", 0755);
+    const std::string v = get("V.DAT"), r = get("R.pdf");
+    const std::vector<std::string> names = entries();
+    const struct { std::vector<const char *> args; const char *msg; } cases[] = {
+        {{"-o", "V.DAT", "V.DAT"}, "-o V.DAT is the data file V.DAT being read"},
+        {{"-o", "sub/../V.DAT", "V.DAT"}, "-o sub/../V.DAT is the data file V.DAT being read"},
+        {{"-o", "LINK.DAT", "R.pdf", "V.DAT"}, "-o LINK.DAT is the data file V.DAT being read"},
+        {{"--json", "-o", "V.DAT", "LINK.DAT"}, "-o V.DAT is the data file LINK.DAT being read"},
+        {{"--xlsx", "HARD.xlsx", "V.DAT", "R.pdf"}, "--xlsx HARD.xlsx is the data file R.pdf being read"},
+        {{"--report", "R.pdf", "R.pdf"}, "--report R.pdf is the data file R.pdf being read"},
+        {{"-o", "sub/../NEW.DAT", "V.DAT", "NEW.DAT"},
+         "-o sub/../NEW.DAT is the data file NEW.DAT being read"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.msg);
+        ExportRun run_ = run(c.args);
+        EXPECT_EQ(run_.status, EXIT_USAGE);
+        EXPECT_EQ(run_.notes, std::vector<std::string>{std::string(c.msg) + "; nothing written"});
+        EXPECT_EQ(get("V.DAT"), v);
+        EXPECT_EQ(get("R.pdf"), r);
+        EXPECT_EQ(entries(), names);
+    }
+    // Beside the inputs, and to a device, nothing is refused.
+    for (const char *out : {"sub/V.DAT", "V.DAT.csv", "/dev/null"}) {
+        SCOPED_TRACE(out);
+        EXPECT_EQ(run({"-o", out, "V.DAT", "LINK.DAT"}).status, EXIT_DONE);
+    }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "export.h"
 #include "files_data.h"
 #include "report.h"
+#include "same_file.h"
 #include "xlsx.h"
 #include "files_tmpdir.h"
 
@@ -35,6 +36,8 @@ protected:
         export_opts o;
         std::string err;
         if (parse_args((int)words.size(), argv.data(), &o, &err) != EXIT_DONE)
+            return {EXIT_USAGE, "", {err}};
+        if (output_is_input(o, &err) != 0)
             return {EXIT_USAGE, "", {err}};
         export_data d;
         for (const char *f : o.files)

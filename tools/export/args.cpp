@@ -44,7 +44,7 @@ const char *usage_text(void)
            "\n"
            "Exit status: 0 done; 1 a file could not be read in full (the rest is written;\n"
            "nothing is when no file could be read) or the output could not be written;\n"
-           "2 bad usage.\n";
+           "2 bad usage, or an output that is one of the data files (nothing is written).\n";
 }
 
 const char *version_text(void)

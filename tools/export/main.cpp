@@ -5,6 +5,7 @@
 
 #include "export.h"
 #include "report.h"
+#include "same_file.h"
 #include "xlsx.h"
 
 int main(int argc, char **argv)
@@ -18,6 +19,12 @@ int main(int argc, char **argv)
     if (opts.help || opts.version) {
         fputs(opts.help ? usage_text() : version_text(), stdout);
         return fflush(stdout) == 0 ? EXIT_DONE : EXIT_BAD_FILE;
+    }
+
+    // An output that is one of the data files would write over what is being read.
+    if (output_is_input(opts, &err) != 0) {
+        fprintf(stderr, "%s: %s\n", PROG, term_safe(err).c_str());
+        return EXIT_USAGE;
     }
 
     // Read every file and choose and order the readings: one copy of each, in place.
