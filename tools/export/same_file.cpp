@@ -56,10 +56,10 @@ int output_is_input(const export_opts &o, std::string *err)
     for (const char *in : o.files) {
         if (!same_as(in, out_there, st, out_real))
             continue;
-        const char *opt = o.format == FMT_REPORT ? "--report " : o.format == FMT_XLSX ? "--xlsx "
-                                                                                        : "-o ";
-        std::string out = to_stdout ? std::string("standard output")
-                                    : std::string(opt) + o.out_path;
+        const char *opt = o.format == FMT_REPORT ? "--report "
+                        : o.format == FMT_XLSX   ? "--xlsx "
+                                                 : "-o ";
+        std::string out = to_stdout ? "standard output" : opt + std::string(o.out_path);
         *err = out + " is the data file " + in + " being read; nothing written";
         return -1;
     }
