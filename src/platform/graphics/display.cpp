@@ -31,6 +31,7 @@ unsigned resizes_seen;
 unsigned char *pix01;                 // the frame at the shown size, as 0 and 1
 const ConsoleOps *inner;              // the console graphics was entered from
 ConsoleOps gfx_ops;
+char arg[4096];                       // what followed the adapter's name (png:PATH)
 
 void free_buffers()
 {
@@ -119,7 +120,6 @@ const GrDrawOps *gr_draw_ops(void)
 int gr_display_open(int *w, int *h)
 {
     if (adapter) gr_display_close();
-    static char arg[4096];
     arg[0] = 0;
     GrProbe probe = {};
     GrArea area = {};
@@ -174,6 +174,16 @@ void gr_display_frame(const unsigned char *pix, int w, int h)
     if (!adapter || w != mode_w || h != mode_h) return;
     frame = pix;
     shown = false;
+}
+
+int gr_display_keep(const char **path)
+{
+    *path = nullptr;
+    if (!adapter || !adapter->keeps_picture) return 0;
+    show_frame();
+    if (show_failed) return grIOerror;
+    *path = arg;
+    return 1;
 }
 
 int gr_display_close(void)

@@ -39,6 +39,13 @@ void settextjustify(int horiz, int vert);         // 1, 1: centred on the positi
 void moveto(int x, int y);
 void outtext(const char *text);
 
+// Where the graph goes to a file (png:PATH) rather than to a screen: writes the
+// finished graph there now, so the program can say where it is before it waits for the
+// key that ends the graph. 1 with the file's name in *path (valid until closegraph);
+// 0 when the graph is shown on a screen (the wait for its key puts it there);
+// grIOerror when the file could not be written (graphresult says so after closegraph).
+int graphkeep(const char **path);
+
 // The outcome of the last graph: 0, or grIOerror when its picture could not be kept
 // (a PNG file not written, a full disk). Read once after closegraph; reading clears it.
 int graphresult(void);
