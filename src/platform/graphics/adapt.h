@@ -25,6 +25,9 @@ constexpr int GR_MODE_MIN_W = 640, GR_MODE_MIN_H = 480;
 // sixel, kitty, x11, png:PATH, none (then the adapters are detected); "none" gives
 // GR_NONE with *forced true. For png the path is copied to `path` (cap bytes).
 GrAdapter gr_forced(const char *env, bool *forced, char *path, size_t cap);
+// GLYMARK_GRAPHICS beginning with this ("detect,"): detection as when it is unset, and
+// where it finds no adapter, the choice that follows (detect,png:PATH).
+#define GR_DETECT_THEN "detect,"
 
 // ---- The terminal's answers ----
 

@@ -127,14 +127,30 @@ int gr_display_open(int *w, int *h)
     if (a) {
         if (!a->probe(&probe, true, &area)) return grNotDetected;
     } else {
+        // "detect,CHOICE": the adapter detection finds, else CHOICE (png:PATH), for a
+        // graph that is always kept somewhere (the demo's).
+        const char *env = getenv("GLYMARK_GRAPHICS");
+        const char *fallback = nullptr;
+        if (env && strncmp(env, GR_DETECT_THEN, strlen(GR_DETECT_THEN)) == 0) {
+            fallback = env + strlen(GR_DETECT_THEN);
+            env = nullptr;
+        }
         bool forced;
-        GrAdapter want = gr_forced(getenv("GLYMARK_GRAPHICS"), &forced, arg, sizeof arg);
+        GrAdapter want = gr_forced(env, &forced, arg, sizeof arg);
         if (forced && want == GR_NONE) return grNotDetected;
         // A file or a window of its own needs nothing of the terminal.
         if (!forced || want == GR_SIXEL || want == GR_KITTY) gr_probe(&probe);
         int why;
         a = gr_choose(&probe, forced, want, &area, &why);
         gr_probe_release(&probe, a);
+        if (!a && fallback) {
+            want = gr_forced(fallback, &forced, arg, sizeof arg);
+            if (forced && want != GR_NONE) {
+                if (want == GR_SIXEL || want == GR_KITTY) gr_probe(&probe);
+                a = gr_choose(&probe, true, want, &area, &why);
+                gr_probe_release(&probe, a);
+            }
+        }
         if (!a) return why;
     }
 

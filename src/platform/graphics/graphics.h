@@ -2,7 +2,7 @@
 // plot uses, shown on the screen by the first display adapter that works.
 //
 // initgraph with driver 0 detects an adapter (GLYMARK_GRAPHICS forces one: sixel,
-// kitty, x11, png:PATH, none), takes a mode of its pixel area but never less than
+// kitty, x11, png:PATH, none; detect,png:PATH detects and falls back on it), takes a mode of its pixel area but never less than
 // 640 x 480 nor more than 4096 a side, and clears the buffer. Drawing goes into the buffer; the picture is shown
 // before the program next waits for a key (mschar), and a key typed in the terminal or
 // in the graph's own window ends that wait. closegraph leaves graphics and puts the
