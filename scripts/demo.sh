@@ -63,4 +63,5 @@ if [ -f "$dir/printout.txt" ]; then
 fi
 [ -f "$dir/plot.png" ] && echo "  plot:         $dir/plot.png"
 echo "  meter's log:  $log (every command the simulator received)"
-echo "  patient name: $dir/config/glymark/patient"
+[ -f "$dir/config/glymark/patient" ] && echo "  patient name: $dir/config/glymark/patient"
+exit 0
