@@ -51,17 +51,11 @@ graphics="${GLYMARK_GRAPHICS-detect,png:$dir/plot.png}"
 echo
 echo "The demo's files are in $dir:"
 shopt -s nullglob nocaseglob
-dats=("$dir"/*.dat)
+for f in "$dir"/*.dat; do printf '  %-14s a data file saved\n' "${f##*/}"; done
 shopt -u nullglob nocaseglob
-if [ ${#dats[@]} -gt 0 ]; then
-    echo "  data files:   ${dats[*]##*/}"
-else
-    echo "  data files:   none saved"
-fi
-if [ -f "$dir/printout.txt" ]; then
-    echo "  printout:     $dir/printout.txt (code page 437: iconv -f CP437 -t UTF-8 < FILE)"
-fi
-[ -f "$dir/plot.png" ] && echo "  plot:         $dir/plot.png"
-echo "  meter's log:  $log (every command the simulator received)"
-[ -f "$dir/config/glymark/patient" ] && echo "  patient name: $dir/config/glymark/patient"
+[ -f "$dir/printout.txt" ] &&
+    printf '  %-14s the printout, code page 437: iconv -f CP437 -t UTF-8 FILE\n' printout.txt
+[ -f "$dir/plot.png" ] && printf '  %-14s the last plot\n' plot.png
+printf '  %-14s every command the simulator received\n' metersim.log
+[ -f "$dir/config/glymark/patient" ] && printf '  %-14s the patient name\n' config/glymark/patient
 exit 0

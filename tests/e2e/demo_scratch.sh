@@ -51,7 +51,7 @@ e2e_keys r
 e2e_wait_text "MAIN MENU"
 e2e_keys Escape                                  # leaves at once
 e2e_wait_text "The demo's files are in" 20
-e2e_wait_text "meter's log:"
+e2e_wait_text "every command the simulator received"
 
 dir="$(e2e_screen | sed -n "s/^The demo's files are in \(.*\):$/\1/p" | head -n 1)"
 [ -n "$dir" ] && [ -d "$dir" ] || e2e_fail "no scratch directory named: $(e2e_screen)"
@@ -60,7 +60,7 @@ ls "$dir"/*.DAT >/dev/null 2>&1 || e2e_fail "no data file in $dir: $(ls "$dir")"
 [ -s "$dir/printout.txt" ] || e2e_fail "no printout in $dir"
 [ -s "$dir/plot.png" ] || e2e_fail "no plot in $dir"
 grep -q "DMP" "$dir/metersim.log" || e2e_fail "the simulator's log lacks the download"
-e2e_screen | grep -q "data files: .*\.DAT" || e2e_fail "the data file is not named: $(e2e_screen)"
+e2e_screen | grep -q "\.DAT  *a data file saved" || e2e_fail "the data file is not named: $(e2e_screen)"
 
 after="$(cd "$src" && git status --porcelain --untracked-files=all 2>/dev/null | sort)"
 [ "$before" = "$after" ] || e2e_fail "the checkout changed: $(diff <(echo "$before") <(echo "$after"))"
