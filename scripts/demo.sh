@@ -17,7 +17,7 @@ fi
 echo "demo.sh: checking the Debian packages (installs the missing ones with apt-get)"
 "$here/scripts/setup.sh" --packages-only
 
-echo "demo.sh: building glymark and metersim in build/ (about 30 s the first time on 4 cores)"
+echo "demo.sh: building glymark and metersim in build/ (well under a minute the first time; later runs only check it)"
 if [ ! -f "$here/build/CMakeCache.txt" ]; then
     cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
