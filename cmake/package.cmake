@@ -61,8 +61,9 @@ the METER family: it shows and sets the meter's settings and clock, downloads
 its up to 250 readings, checks them, shows MIN, MAX and AVG, prints and plots
 them, and keeps them in data files in the current directory.
 .
-Also included: glymark-export, which writes the data files as CSV, JSON or
-Nightscout entries or a summary for the clinic, and metersim, a simulated
+Also included: glymark-export, which writes the data files as CSV, JSON,
+Nightscout entries, a plain-text summary, a printable report for the clinic
+(PDF, SVG or PNG) or a spreadsheet workbook (.xlsx), and metersim, a simulated
 meter on a pseudo-terminal.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GLYMARK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

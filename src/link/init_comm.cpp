@@ -35,11 +35,31 @@ static void search_speeds(void)
     }
 }
 
+// Beside each COM item, the device it stands for: the window's free columns right of
+// the items (from column 35 to its border) take the path, its end where it is longer.
+static constexpr int DEVICE_COL = 35, DEVICE_ROOM = 63 - DEVICE_COL;
+
+static void show_device(int row, const char *path)
+{
+    if (!path || !*path) return;
+    char shown[DEVICE_ROOM + 1];
+    size_t len = strlen(path);
+    if (len <= (size_t)DEVICE_ROOM)
+        snprintf(shown, sizeof shown, "%s", path);
+    else
+        snprintf(shown, sizeof shown, "...%s", path + len - (DEVICE_ROOM - 3));
+    for (char *c = shown; *c; c++)
+        if ((unsigned char)*c < ' ' || (unsigned char)*c >= 127) *c = '?';
+    wprints(row, DEVICE_COL, ATTR_BROWN, shown);
+}
+
 static int pick_port(int num_ser)
 {
     static const char *const items[4] = { "COM 1", "COM 2", "COM 3", "COM 4" };
-    for (int i = 0; i < num_ser && i < 4; i++)
+    for (int i = 0; i < num_ser && i < 4; i++) {
         wmenudef(2 + i, 28, ATTR_BROWN, items[i], '1' + i, ATTR_HOT_BROWN, nullptr);
+        show_device(2 + i, serial->path(i));
+    }
     char blank[57];
     memset(blank, ' ', 56);
     blank[56] = 0;

@@ -20,18 +20,21 @@ constexpr int MIN_MAX_X = 639, MIN_MAX_Y = 347;
 struct Failure {
     int code;
     const char *row1, *row2;
+    const char *hint;                // a free row: what the user can do about it
 };
 // Every adapter of ours is numbered above 4 and is refused only by the size test; a
 // colour graphics adapter (driver CGA) is refused by name. Any code not listed gets
 // the last line.
 const Failure FAILURES[] = {
-    { grNotDetected, "Error - No graphics adapter detected", nullptr },
-    { grNoLoadMem, "Error - Not enough memory to load", "graphics driver" },
-    { PLOT_TOO_SMALL, "Error - Adapter cannot switch to", "high resolution mode" },
-    { PLOT_CGA, "Error - Cannot plot using Color", "Graphics Adapter" },
+    // Nothing here shows pixels: the setting that chooses a window or a file instead.
+    { grNotDetected, "Error - No graphics adapter detected", nullptr,
+      "Set GLYMARK_GRAPHICS to x11 or png:FILE" },
+    { grNoLoadMem, "Error - Not enough memory to load", "graphics driver", nullptr },
+    { PLOT_TOO_SMALL, "Error - Adapter cannot switch to", "high resolution mode", nullptr },
+    { PLOT_CGA, "Error - Cannot plot using Color", "Graphics Adapter", nullptr },
     // The graph was shown but its picture not kept (png:PATH on a full disk).
-    { grIOerror, "Error - Unable to write the", "graph to its file" },
-    { 0, "Error - Unable to switch to", "graphics mode" },
+    { grIOerror, "Error - Unable to write the", "graph to its file", nullptr },
+    { 0, "Error - Unable to switch to", "graphics mode", nullptr },
 };
 
 void failure_box(int code)
@@ -40,7 +43,41 @@ void failure_box(int code)
     while (f->code != 0 && f->code != code)
         f++;
     msg_box(8, 15, 17, 65, ATTR_ERROR, true,
-            {{1, f->row1}, {2, f->row2}, {5, "Press any key to continue"}});
+            {{1, f->row1}, {2, f->row2}, {3, f->hint}, {5, "Press any key to continue"}});
+}
+
+// The plot window's rows that say where the graph went when it is a file: the form's
+// own prompt (rows 14 and 15) gives way to them until the key.
+constexpr int NOTE_ROW = 13, NOTE_WIDTH = 49;
+
+// Says in the plot window that the graph is in `path` and that a key goes on: the
+// picture is not on the screen, so without this the key would be waited for unseen.
+void file_note(const char *path)
+{
+    char blank[NOTE_WIDTH + 1];
+    memset(blank, ' ', NOTE_WIDTH);
+    blank[NOTE_WIDTH] = 0;
+    for (int r = NOTE_ROW; r <= NOTE_ROW + 3; r++)
+        wprints(r, 0, ATTR_DIALOG, blank);
+    // The name as it fits: its end, where it is too long; bytes the screen cannot
+    // show as themselves become '?'.
+    constexpr int ROOM = NOTE_WIDTH - 2;
+    char shown[ROOM + 1];
+    size_t len = strlen(path);
+    const char *from = path;
+    int at = 0;
+    if (len > (size_t)ROOM) {
+        memcpy(shown, "...", 3);
+        at = 3;
+        from = path + len - (ROOM - 3);
+    }
+    for (; *from && at < ROOM; from++)
+        shown[at++] = *from >= ' ' && *from < 127 ? *from : '?';
+    shown[at] = 0;
+    wcenters(NOTE_ROW, ATTR_DIALOG, "The graph is written to the file");
+    wcenters(NOTE_ROW + 1, ATTR_DIALOG, shown);
+    wcenters(NOTE_ROW + 2, ATTR_DIALOG, "Press any key to continue");
+    setcursz(32, 32);
 }
 
 // The six built-in drivers (CGA, EGA/VGA, IBM 8514, Hercules, AT&T 400-line,
@@ -98,7 +135,13 @@ void plot_graph(int *driver, int *mode, PlotSel *sel, int min_val, int max_val)
     PlotLayout L;
     plot_layout(W, H, n, min_val, max_val, &L);
     plot_draw(L, n, sel->plot_save, min_val, max_val);
-    mschar();
+    const char *file;
+    int kept = graphkeep(&file);
+    if (kept > 0)
+        file_note(file);
+    // A file that could not be written: no graph to wait for; its box follows.
+    if (kept >= 0)
+        mschar();
     closegraph();
     srestore(screen_buff);
     if (graphresult() == grIOerror)

@@ -95,7 +95,9 @@ grep -q "1 HI reading left out" nightscout.err || fail "no note on the HI readin
 # The summary of the mg/dL file: one reading left out as flagged, the HI at 600.
 "$BIN" --summary MG.DAT > summary.txt 2> summary.err || fail "summary: exit $?"
 grep -qx "Flagged:        1 left out (CHK, CON, INV)" summary.txt || fail "summary: $(cat summary.txt)"
-grep -Eq "^All day +2 +360.0 +339.4 +94.3% +120 +HI " summary.txt || fail "summary: $(cat summary.txt)"
+grep -Eq "^All day +2 +360.0 +339.4 +94.3% +120 +HI$" summary.txt || fail "summary: $(cat summary.txt)"
+grep -Eq "^All day +0.0% +0.0% +50.0% +0.0% +50.0%$" summary.txt || fail "summary: $(cat summary.txt)"
+awk 'length($0) > 80 { bad = 1 } END { exit bad }' summary.txt || fail "summary wider than 80: $(cat summary.txt)"
 
 # -o: the file is replaced whole, nothing else is left beside it.
 echo "old" > out.csv

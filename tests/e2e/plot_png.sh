@@ -1,6 +1,7 @@
 # A plot of a download in a real terminal with the graph kept as a PNG file
-# (GLYMARK_GRAPHICS=png:PATH): both forms accepted as they come, the file is a
-# 640 x 480 picture whose two axes are drawn, and a key brings back the scale form.
+# (GLYMARK_GRAPHICS=png:PATH): both forms accepted as they come; once the file is
+# written the plot window says so, with its name, and that a key goes on; the file is
+# then a 640 x 480 picture whose two axes are drawn, and a key brings back the scale form.
 source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}"
 : "${METERSIM_BIN:?METERSIM_BIN is not set}"
@@ -20,8 +21,13 @@ e2e_wait_text "Enter starting and ending"
 e2e_keys Enter Enter                  # the starting date, then the ending date
 e2e_wait_text "values selected for plotting"
 e2e_keys Enter Enter                  # the minimum, then the maximum: the graph
-# The file is put in place whole (renamed), first blank, then with the graph: polled
-# until it holds the graph's axes or the deadline passes.
+# The note stands in the plot window (screen rows 3-21, columns 15-65) in its colours,
+# where the form's prompt was; the file is complete by then.
+e2e_wait_row 17 "The graph is written to the file"
+e2e_expect_row 18 "$png"
+e2e_expect_row 19 "Press any key to continue"
+e2e_expect_attr 18 16 5F 49
+_e2e_screen_lacks "or Escape to return" || e2e_fail "the form's prompt stands beside the note"
 check_png()
 {
 python3 - "$png" <<'PY'
@@ -61,15 +67,14 @@ assert all(ink(63, y) for y in range(23, 438)), 'vertical axis'
 assert not ink(320, 470), 'background below the labels'
 PY
 }
-deadline=$(( SECONDS + E2E_TIMEOUT ))
-until [ -s "$png" ] && check_png > "$E2E_TMP/png_check.log" 2>&1; do
-    (( SECONDS < deadline )) || e2e_fail "the PNG does not hold the graph's axes: $(tail -n 1 "$E2E_TMP/png_check.log" 2>/dev/null)"
-    sleep 0.1
-done
+check_png > "$E2E_TMP/png_check.log" 2>&1 ||
+    e2e_fail "the PNG does not hold the graph's axes: $(tail -n 1 "$E2E_TMP/png_check.log")"
 cat "$E2E_TMP/png_check.log"
 
 e2e_keys Enter                         # the graph's key: the scale form again
-e2e_wait_text "values selected for plotting"
+e2e_wait_text "or Escape to return"
+e2e_expect_row 15 "values selected for plotting"
+_e2e_screen_lacks "The graph is written" || e2e_fail "the note outlived the graph"
 e2e_keys Escape
 e2e_wait_text "Enter starting and ending"
 e2e_pass

@@ -37,9 +37,9 @@ PY
 pdftotext -layout printed.pdf printed.txt || e2e_fail "pdftotext could not read the printed PDF"
 CAPTURE=printed.pdf
 
-# The figures of the text summary's "All day" row, the A1c and its basis, a note with
-# an accent, the footer and the page numbers.
-read -r -a all <<< "$(grep '^All day' summary.txt | sed 's/^All day//')"
+# The figures of the text summary's "All day" rows (its glucose table's and its time in
+# ranges'), the A1c and its basis, a note with an accent, the footer and the page numbers.
+read -r -a all <<< "$(grep '^All day' summary.txt | sed 's/^All day//' | tr '\n' ' ')"
 [ "${#all[@]}" -eq 11 ] || e2e_fail "summary row: ${all[*]}"
 grep -Eq "All day +$(printf '%s +' "${all[@]}" | sed 's/ +$//; s/\./\\./g')" printed.txt ||
     e2e_fail "the printed report lacks the figures ${all[*]}: $(grep 'All day' printed.txt)"

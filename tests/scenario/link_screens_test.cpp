@@ -112,6 +112,10 @@ TEST_F(Screens, PortMenuInTheBrownWindow)
         expect_at(CONNECT, 3, 28, "COM ", 0x6F);
         expect_at(CONNECT, 3, 32, "2", 0x6B);              // the hot digit
         EXPECT_EQ(hl_cells(CONNECT.r1 + 1 + 4, CONNECT.c1 + 1 + 28, 5), "     ");
+        // Beside each item the device it stands for; none beside a port not there.
+        expect_at(CONNECT, 2, 35, "/dev/fake0", 0x6F);
+        expect_at(CONNECT, 3, 35, "/dev/fake0", 0x6F);
+        EXPECT_EQ(hl_cells(CONNECT.r1 + 1 + 4, CONNECT.c1 + 1 + 35, 10), std::string(10, ' '));
         expect_centred(CONNECT, 8, "Select the communications port to which the", 0x6F);
         expect_centred(CONNECT, 9, "METER is attached, or Escape to abort", 0x6F);
         // Row 8 was blanked first with 56 blanks in black on brown.

@@ -13,6 +13,20 @@
 
 namespace {
 
+// The summary with its wrapped fields joined again: a line that goes on under its
+// field's text (16 blanks) is put back after the line before it.
+std::string unwrapped(std::string text)
+{
+    const std::string cont = "\n" + std::string(16, ' ');
+    for (size_t at = 0; (at = text.find(cont, at)) != std::string::npos;) {
+        if (text.compare(at + cont.size(), 1, " ") == 0)   // a table's heading
+            at += cont.size();
+        else
+            text.replace(at, cont.size(), " ");
+    }
+    return text;
+}
+
 class ExportLoad : public ExportTest {};
 
 bool has_control(const std::string &s)
@@ -142,18 +156,18 @@ TEST_F(ExportLoad, TheA1cSaysWhatItRestsOn)
         }
     data_file("M.DAT", HdrSpec{}, many);
     ExportRun r = run({"--summary", "M.DAT"});
-    EXPECT_NE(r.text.find("A1c basis:      from 56 readings over 28 days, 1 HI reading counted "
+    EXPECT_NE(unwrapped(r.text).find("A1c basis:      from 56 readings over 28 days, 1 HI reading counted "
                           "as 600 mg/dL\n"), std::string::npos) << r.text;
     ExportRun mm = run({"--summary", "--mmol", "M.DAT"});
-    EXPECT_NE(mm.text.find("1 HI reading counted as 33.3 mmol/L\n"), std::string::npos) << mm.text;
+    EXPECT_NE(unwrapped(mm.text).find("1 HI reading counted as 33.3 mmol/L\n"), std::string::npos) << mm.text;
     // Under 14 days, or under two a day: an estimate with wide error.
     ExportRun week = run({"--summary", "--from", "1993-05-20", "M.DAT"});
-    EXPECT_NE(week.text.find("A1c basis:      from 18 readings over 9 days; few readings: an "
+    EXPECT_NE(unwrapped(week.text).find("A1c basis:      from 18 readings over 9 days; few readings: an "
                              "estimate with wide error\n"), std::string::npos) << week.text;
     data_file("S.DAT", HdrSpec{}, {make_record("05/20/93", "08:00:00", "AM", " 150"),
                                    make_record("05/01/93", "08:00:00", "AM", " 150")});
     ExportRun sparse = run({"--summary", "S.DAT"});
-    EXPECT_NE(sparse.text.find("A1c basis:      from 2 readings over 20 days; few readings"),
+    EXPECT_NE(unwrapped(sparse.text).find("A1c basis:      from 2 readings over 20 days; few readings"),
               std::string::npos) << sparse.text;
     // A CV above 36% is marked, one at or below it not.
     EXPECT_EQ(week.text.find("CV:  "), std::string::npos);

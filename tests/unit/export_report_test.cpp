@@ -135,8 +135,12 @@ TEST_F(ExportReport, SummaryPageHoldsTheFiguresOfTheTextSummary)
         ASSERT_EQ(pdf.status, EXIT_DONE) << (pdf.notes.empty() ? "" : pdf.notes[0]);
         std::string p1 = page_text("R.pdf", 1);
         for (const char *label : {"All day", "Morning 06-12", "Afternoon 12-18", "Evening 18-24"}) {
+            // The text has the row twice, in its glucose table and in its time in ranges.
             std::vector<std::string> want = row_after(text.text, label);
             ASSERT_FALSE(want.empty()) << label;
+            std::vector<std::string> shares =
+                row_after(text.text.substr(text.text.find("Time in ranges")), label);
+            want.insert(want.end(), shares.begin(), shares.end());
             EXPECT_EQ(row_after(p1, label), want) << label << "\n" << p1;
         }
         EXPECT_EQ(row_after(p1, "Night 00-06"), (std::vector<std::string>{"0", "no", "readings"}));

@@ -1,24 +1,34 @@
 // glymark-export --summary: the figures of small fixtures worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "export_fixture.h"
 
 namespace {
 
-// The words of the line that begins with label; empty when there is none.
+// A field's text wrapped onto a line of its own: 16 blanks, then the text.
+bool continued(const std::string &l)
+{
+    return l.size() > 16 && l.find_first_not_of(' ') == 16;
+}
+
+// The words of the lines that begin with label, in order: a row of the glucose table
+// and its row of the time-in-ranges table, as one. Empty when there is none.
 std::vector<std::string> row(const std::string &text, const std::string &label)
 {
-    for (const std::string &l : lines(text, "\n"))
-        if (l.rfind(label, 0) == 0) {
+    std::vector<std::string> words;
+    for (const std::string &l : lines(text, "\n")) {
+        if (l.rfind("Patient:", 0) == 0 && !words.empty())
+            break;                                  // the next patient's block
+        if (l.rfind(label, 0) == 0 && !continued(l)) {
             std::istringstream in(l.substr(label.size()));
-            std::vector<std::string> words;
             for (std::string w; in >> w;)
                 words.push_back(w);
-            return words;
         }
-    return {};
+    }
+    return words;
 }
 
 bool has_line(const std::string &text, const std::string &line)
@@ -63,7 +73,7 @@ TEST_F(ExportSummary, FiguresOfASmallFixture)
                                    "<54", "54-69", "70-180", "181-250", ">250"}));
     EXPECT_EQ(row(t, "All day"), (Words{"6", "143.3", "95.2", "66.4%", "50", "300", "16.7%",
                                         "16.7%", "33.3%", "16.7%", "16.7%"}));
-    EXPECT_EQ(row(t, "Night 00-06"), (Words{"0", "no", "readings"}));
+    EXPECT_EQ(row(t, "Night 00-06"), (Words{"0", "no", "readings", "-", "-", "-", "-", "-"}));
     EXPECT_EQ(row(t, "Morning 06-12"), (Words{"3", "100.0", "50.0", "50.0%", "50", "150",
                                               "33.3%", "0.0%", "66.7%", "0.0%", "0.0%"}));
     EXPECT_EQ(row(t, "Afternoon 12-18"), (Words{"1", "60.0", "-", "-", "60", "60", "0.0%",
@@ -71,8 +81,8 @@ TEST_F(ExportSummary, FiguresOfASmallFixture)
     EXPECT_EQ(row(t, "Evening 18-24"), (Words{"2", "250.0", "70.7", "28.3%", "200", "300",
                                               "0.0%", "0.0%", "0.0%", "50.0%", "50.0%"}));
     EXPECT_EQ(row(t, "Estimated A1c:"),
-              (Words{"6.6", "%", "(an", "estimate", "from", "the", "mean", "glucose:", "(mean",
-                     "mg/dL", "+", "46.7)", "/", "28.7,", "ADAG)"}));
+              (Words{"6.6", "%", "(an", "estimate", "from", "the", "mean", "glucose:"}));
+    EXPECT_TRUE(has_line(t, std::string(16, ' ') + "(mean mg/dL + 46.7) / 28.7, ADAG)"));
 
     // With the flagged reading (40 at 6 AM, morning): 7 readings, one more below 54.
     ExportRun all = run({"--summary", "--include-flagged", "S.DAT"});
@@ -173,8 +183,54 @@ TEST_F(ExportSummary, ReadingsWithoutANumberLeaveEveryRowEmpty)
     data_file("N.DAT", HdrSpec{}, {make_record("05/01/93", "08:00:00", "AM", " ABC")});
     ExportRun r = run({"--summary", "N.DAT"});
     EXPECT_TRUE(has_line(r.text, "No number:      1 left out"));
-    EXPECT_EQ(row(r.text, "All day"), (Words{"0", "no", "readings"}));
-    EXPECT_EQ(row(r.text, "Morning 06-12"), (Words{"0", "no", "readings"}));
+    const Words none = {"0", "no", "readings", "-", "-", "-", "-", "-"};
+    EXPECT_EQ(row(r.text, "All day"), none);
+    EXPECT_EQ(row(r.text, "Morning 06-12"), none);
+}
+
+// Every line fits 80 columns, in either units, with the longest texts a summary has:
+// a patient name of all 25 characters, many files, HI readings, few readings, a CV above
+// the limit, the dates asked; and no figure is lost on the way.
+TEST_F(ExportSummary, EveryLineFitsEightyColumns)
+{
+    HdrSpec h{.name = "MARIA JOSEFINA GONZALEZ Y"};
+    std::vector<const char *> files;
+    static const char *const names[] = {"GL051996.DAT", "GL061996.DAT", "GL071996.DAT",
+                                        "GL081996.DAT", "GL091996.DAT", "GL101996.DAT",
+                                        "GL111996.DAT", "GL121996.DAT"};
+    for (int i = 0; i < 8; i++) {
+        char date[9];
+        snprintf(date, sizeof date, "0%d/%02d/96", 1 + i, 10 + i);   // month first
+        data_file(names[i], h,
+                  {make_record(date, "11:00:00", "PM", "HI  "),
+                   make_record(date, "07:00:00", "AM", i % 2 ? " 101" : "  35"),
+                   make_record(date, "02:00:00", "PM", " 400", i == 3 ? "CHK" : "")});
+        files.push_back(names[i]);
+    }
+    for (const char *units : {"--mgdl", "--mmol"}) {
+        SCOPED_TRACE(units);
+        std::vector<const char *> args = {"--summary", units, "--from", "1996-01-01"};
+        args.insert(args.end(), files.begin(), files.end());
+        ExportRun r = run(args);
+        ASSERT_EQ(r.status, EXIT_DONE) << (r.notes.empty() ? "" : r.notes[0]);
+        int longest = 0;
+        for (const std::string &l : lines(r.text, "\n")) {
+            int cols = 0;
+            for (unsigned char c : l)
+                cols += (c & 0xC0) != 0x80;
+            EXPECT_LE(cols, 80) << l;
+            longest = std::max(longest, cols);
+        }
+        EXPECT_GT(longest, 70);                      // the long lines were there to wrap
+        // Every file named, every figure of every row, the A1c and its basis.
+        for (const char *f : names)
+            EXPECT_NE(r.text.find(f), std::string::npos) << f;
+        EXPECT_EQ(row(r.text, "All day").size(), 11u);
+        EXPECT_EQ(row(r.text, "Evening 18-24").size(), 11u);
+        EXPECT_NE(r.text.find("(mean mg/dL + 46.7) / 28.7, ADAG)"), std::string::npos);
+        EXPECT_NE(r.text.find("few readings: an estimate with wide error"), std::string::npos)
+            << r.text;
+    }
 }
 
 }  // namespace

@@ -136,6 +136,26 @@ TEST_F(GraphicsDisplay, FailuresOfTheForcedAdapters)
     EXPECT_EQ(console, before);            // a failure leaves the console as it was
 }
 
+// "detect,CHOICE": where detection finds nothing (no terminal, no display here), the
+// choice after the comma; a choice that is none or no adapter leaves the failure.
+TEST_F(GraphicsDisplay, DetectionFallsBackOnTheChoiceAfterIt)
+{
+    int w = 0, h = 0;
+    force("detect,png:" + path);
+    ASSERT_EQ(gr_display_open(&w, &h), GR_PNG);
+    EXPECT_EQ(w, 640);
+    std::vector<unsigned char> frame((size_t)w * h, 0);
+    gr_display_frame(frame.data(), w, h);
+    gr_display_close();
+    int fw, fh;
+    EXPECT_EQ(read_png(&fw, &fh).size(), (size_t)640 * 480);
+    for (const char *v : {"detect,none", "detect,", "detect,paper"}) {
+        SCOPED_TRACE(v);
+        force(v);
+        EXPECT_EQ(gr_display_open(&w, &h), grNotDetected);
+    }
+}
+
 TEST_F(GraphicsDisplay, OpeningAgainClosesTheFirstGraph)
 {
     force("png:" + path);

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,9 +65,33 @@ TEST(GraphicsTerm, AnswersNeverReachTheKeys)
     }
 }
 
+// A directory whose `tmux` answers the question for allow-passthrough with `answer`
+// ("" : a tmux that fails, as one without a server does), for PATH; removed at the end.
+struct FakeTmux {
+    std::string dir;
+    explicit FakeTmux(const std::string &answer)
+    {
+        char tmpl[] = "/tmp/glymark-tmux.XXXXXX";
+        dir = mkdtemp(tmpl) ? tmpl : "/nonexistent";
+        FILE *f = fopen((dir + "/tmux").c_str(), "w");
+        if (!f) return;
+        if (answer.empty()) fprintf(f, "#!/bin/sh\nexit 1\n");
+        else fprintf(f, "#!/bin/sh\necho '%s'\n", answer.c_str());
+        fclose(f);
+        chmod((dir + "/tmux").c_str(), 0755);
+    }
+    ~FakeTmux()
+    {
+        unlink((dir + "/tmux").c_str());
+        rmdir(dir.c_str());
+    }
+    const char *path() const { return dir.c_str(); }
+};
+
 TEST(GraphicsTerm, TmuxAnswersItselfThenPassesTheTerminalsAnswers)
 {
-    PtyRun r = run_on_pty({ { "TMUX", "/tmp/tmux-0/default,1,0" } },
+    FakeTmux on("1");
+    PtyRun r = run_on_pty({ { "TMUX", "/tmp/tmux-0/default,1,0" }, { "PATH", on.path() } },
                           { "\033[?1;2c", XTERM_VT340 }, "qw", probe_then_keys);
     EXPECT_NE(r.report.find("da=1 sixel=0 kitty=0 geo=0x0 passed=1/1"), std::string::npos)
         << r.report;
@@ -142,7 +167,8 @@ TEST(GraphicsTerm, KittyChunksThenDeletedBeforeTheRepaint)
 
 TEST(GraphicsTerm, SixelThroughTmuxWrapped)
 {
-    PtyRun r = run_on_pty({ { "TMUX", "/tmp/tmux-0/default,1,0" } },
+    FakeTmux on("1");
+    PtyRun r = run_on_pty({ { "TMUX", "/tmp/tmux-0/default,1,0" }, { "PATH", on.path() } },
                           { "\033[?1;2c", XTERM_VT340 }, "", show_graph);
     ASSERT_NE(r.report.find("open=11 800x480;"), std::string::npos) << r.report;
     size_t pic = r.out.find("\033[H\033Ptmux;\033\033P");
@@ -284,6 +310,73 @@ TEST(GraphicsTerm, NoAdapterWithoutAnswers)
     PtyRun r = run_on_pty({}, { "\033[?62;22c" }, "", show_graph);
     EXPECT_NE(r.report.find("open=-2 "), std::string::npos) << r.report;
     EXPECT_EQ(r.out.find("\033P"), std::string::npos);
+}
+
+// The program side: two probes, each timed, and what the first found.
+void probe_twice()
+{
+    long ms[2];
+    GrProbe p;
+    for (long &m : ms) {
+        auto t0 = std::chrono::steady_clock::now();
+        gr_probe(&p);
+        m = (long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - t0).count();
+    }
+    pty_report("da=%d passed=%d/%d ms=%ld,%ld;", p.direct.da, p.passed.da, p.passed.sixel,
+               ms[0], ms[1]);
+}
+
+// Inside tmux the wait ends at tmux's own answer where tmux passes nothing through;
+// where it does (or cannot say), the terminal outside is asked as well. Either way the
+// terminal is asked once a run, and a second plot takes the answers kept.
+TEST(GraphicsTerm, TmuxWithoutPassthroughEndsAtItsOwnAnswer)
+{
+    struct Case { const char *name, *says; bool wrapped; const char *found; };
+    const Case cases[] = {
+        { "passthrough off (tmux 3.3)", "0", false, "da=1 passed=0/0" },
+        { "passthrough off (tmux 3.4)", "off", false, "da=1 passed=0/0" },
+        { "passthrough on", "1", true, "da=1 passed=1/1" },
+        { "tmux cannot say", "", true, "da=1 passed=1/1" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTmux tmux(c.says);
+        // Without passthrough the terminal outside never sees the wrapped query; the
+        // harness answers every query it sees, so only the first answer is given.
+        std::vector<std::string> answers = { "\033[?1;2c" };
+        if (c.wrapped) answers.push_back(XTERM_VT340);
+        PtyRun r = run_on_pty({ { "TMUX", "/tmp/tmux-0/default,1,0" }, { "PATH", tmux.path() } },
+                              answers, "", probe_twice);
+        EXPECT_NE(r.report.find(c.found), std::string::npos) << r.report;
+        EXPECT_EQ(r.out.find("\033Ptmux;") != std::string::npos, c.wrapped);
+        EXPECT_EQ(count(r.out, "\033[?2;1;0S"), c.wrapped ? 2u : 1u);   // asked once
+        size_t at = r.report.find("ms=");
+        ASSERT_NE(at, std::string::npos) << r.report;
+        long first = atol(r.report.c_str() + at + 3);
+        long second = atol(r.report.c_str() + r.report.find(',', at) + 1);
+        EXPECT_LT(first, 1000) << r.report;         // not the 3 s limit the harness set
+        EXPECT_LT(second, 50) << r.report;          // nothing asked
+    }
+}
+
+// A terminal without graphics: every plot fails at once after the first, which asked.
+TEST(GraphicsTerm, ATerminalWithoutGraphicsIsAskedOnceARun)
+{
+    auto program = [] {
+        for (int i = 0; i < 3; i++) {
+            auto t0 = std::chrono::steady_clock::now();
+            int w = 0, h = 0;
+            int rc = gr_display_open(&w, &h);
+            long ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - t0).count();
+            pty_report("open=%d ms=%ld;", rc, ms);
+        }
+    };
+    PtyRun r = run_on_pty({}, { "\033[?62;22c" }, "", program);
+    EXPECT_EQ(count(r.report, "open=-2 "), 3u) << r.report;
+    EXPECT_EQ(count(r.out, "\033[c"), 1u);
+    EXPECT_EQ(count(r.out, "\033_Gi=31"), 1u);
 }
 
 }   // namespace

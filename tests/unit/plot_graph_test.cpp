@@ -288,21 +288,23 @@ TEST_F(PlotTest, FailureBoxesAndTheSizeTest)
     struct Case {
         int w, h, fail;
         const char *row1, *row2;               // nullptr row1: the graph is drawn
+        const char *row3;                      // the free row: what to do about it
     } cases[] = {
-        { 640, 480, grNotDetected, "Error - No graphics adapter detected", "" },
-        { 640, 480, grNoLoadMem, "Error - Not enough memory to load", "graphics driver" },
-        { 640, 200, 0, "Error - Adapter cannot switch to", "high resolution mode" },
-        { 639, 480, 0, "Error - Adapter cannot switch to", "high resolution mode" },
-        { 640, 480, grError, "Error - Unable to switch to", "graphics mode" },
-        { 640, 480, CGA, "Error - Cannot plot using Color", "Graphics Adapter" },
-        { 720, 348, 0, nullptr, nullptr },
+        { 640, 480, grNotDetected, "Error - No graphics adapter detected", "",
+          "Set GLYMARK_GRAPHICS to x11 or png:FILE" },
+        { 640, 480, grNoLoadMem, "Error - Not enough memory to load", "graphics driver", "" },
+        { 640, 200, 0, "Error - Adapter cannot switch to", "high resolution mode", "" },
+        { 639, 480, 0, "Error - Adapter cannot switch to", "high resolution mode", "" },
+        { 640, 480, grError, "Error - Unable to switch to", "graphics mode", "" },
+        { 640, 480, CGA, "Error - Cannot plot using Color", "Graphics Adapter", "" },
+        { 720, 348, 0, nullptr, nullptr, nullptr },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " fail " << c.fail);
         headless_start();
         graphics_test(true, c.w, c.h, c.fail);
         set_table(days({ "120 ", "130 ", "140 " }));
-        std::string row1, row2, row5, scale_before, scale_after;
+        std::string row1, row2, row3, row5, scale_before, scale_after;
         unsigned char attr = 0;
         int bells = -1;
         keep_dates();
@@ -313,6 +315,7 @@ TEST_F(PlotTest, FailureBoxesAndTheSizeTest)
             attr = hl_attr(9, 16);
             row1 = hl_window_row(1);
             row2 = hl_window_row(2);
+            row3 = hl_window_row(3);
             row5 = hl_window_row(5);
             bells = hl_bells();
         });
@@ -335,6 +338,7 @@ TEST_F(PlotTest, FailureBoxesAndTheSizeTest)
             EXPECT_EQ(attr, 0x4F);
             EXPECT_EQ(trimmed(row1), c.row1);
             EXPECT_EQ(trimmed(row2), c.row2);
+            EXPECT_EQ(trimmed(row3), c.row3);
             EXPECT_EQ(trimmed(row5), "Press any key to continue");
             EXPECT_EQ(bells, 1);
             auto ops = ops_text();

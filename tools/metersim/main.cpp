@@ -98,6 +98,8 @@ static void log_command(FILE *f, const std::string &c)
 static void usage(FILE *f)
 {
     fputs("usage: metersim [-s SCENARIO] [-d DEVICE] [-l LOGFILE] [--readings N] [-w FILE]\n"
+          "       metersim --replay TRACE [--fast] [-l LOGFILE]\n"
+          "       metersim [--help | --version]\n"
           "  -s SCENARIO   load the meter from a scenario file (default: built-in meter)\n"
           "  -d DEVICE     speak on this serial device instead of a new pseudo-terminal\n"
           "  -l LOGFILE    append every command received to LOGFILE (default: stderr)\n"
@@ -105,10 +107,10 @@ static void usage(FILE *f)
           "  -w FILE       write the resulting scenario to FILE and exit\n"
           "  --clock-reply 12|24  answer the clock queries in that form, whatever the\n"
           "                time format setting says\n"
-          "  -V, --version show the version and exit\n"
-          "       metersim --replay TRACE [--fast] [-l LOGFILE]\n"
           "  --replay TRACE  play the meter's side of a recorded session (GLYMARK_TRACE)\n"
           "  --fast          send the recorded replies at once, not with the recorded gaps\n"
+          "  -h, --help    show this help and exit\n"
+          "  -V, --version show the version and exit\n"
           "  exit status with --replay: 0 the whole recording was met, 3 the program\n"
           "  differed from it (the log says where), 4 stopped before its end\n",
           f);

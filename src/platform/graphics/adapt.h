@@ -25,6 +25,9 @@ constexpr int GR_MODE_MIN_W = 640, GR_MODE_MIN_H = 480;
 // sixel, kitty, x11, png:PATH, none (then the adapters are detected); "none" gives
 // GR_NONE with *forced true. For png the path is copied to `path` (cap bytes).
 GrAdapter gr_forced(const char *env, bool *forced, char *path, size_t cap);
+// GLYMARK_GRAPHICS beginning with this ("detect,"): detection as when it is unset, and
+// where it finds no adapter, the choice that follows (detect,png:PATH).
+#define GR_DETECT_THEN "detect,"
 
 // ---- The terminal's answers ----
 
@@ -72,10 +75,17 @@ struct GrProbe {
 // in; the limit only matters where nothing answers. A terminal over a slow link
 // answers late, so it is generous: 1.5 s.
 extern int gr_answer_ms;
+// How long tmux is given to say whether it passes sequences through (500 ms).
+extern int gr_tmux_ms;
 
-// Asks the terminal (when there is one). Answers never reach the keys. The display is
-// not asked here: gr_probe_display does that when an adapter needs it.
+// Asks the terminal (when there is one), once a run: later probes take its answers as
+// they were and only read the window's size again. Inside tmux, tmux is asked first
+// whether it passes sequences through; where it does not, only tmux itself is queried,
+// so its own answer ends the wait. Answers never reach the keys. The display is not
+// asked here: gr_probe_display does that when an adapter needs it.
 void gr_probe(GrProbe *p);
+// Forgets the terminal's answers: the next probe asks again (the tests' fresh start).
+void gr_probe_forget(void);
 // Asks the display for its screen, once per probe; false without one.
 bool gr_probe_display(GrProbe *p);
 // Lets the display go when the adapter chosen (`keep`, may be null) does not use it.

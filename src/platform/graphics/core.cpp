@@ -185,6 +185,13 @@ void closegraph(void)
     gr_on = false;
 }
 
+int graphkeep(const char **path)
+{
+    *path = nullptr;
+    if (!gr_on || !gr_shown) return 0;
+    return gr_display_keep(path);
+}
+
 int graphresult(void)
 {
     int r = gr_result;

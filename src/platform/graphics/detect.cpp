@@ -1,8 +1,18 @@
 // Detection: what the terminal answers to the graphics queries, what a display offers,
 // the table of adapters in detection order, and the choice among them.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/clock/clock.h"
 #include "platform/graphics/adapt.h"
 #include "platform/graphics/graphics.h"
 #include "platform/term/term.h"
@@ -44,6 +54,96 @@ size_t tmux_query(char *q)
 // an answer after 200 ms is no rare thing. 1.5 s is the choice: generous for a slow
 // link, short enough for a terminal that answers nothing.
 int gr_answer_ms = 1500;
+int gr_tmux_ms = 500;
+
+extern char **environ;
+
+namespace {
+
+// What the terminal answered, asked once a run: its graphics do not change while the
+// program runs, and a terminal that offers none would cost a wait on every plot.
+struct Asked {
+    bool done;
+    bool tmux;
+    GrAnswers direct, passed;
+};
+Asked asked;
+
+// Whether tmux passes sequences through to the terminal outside: asked of tmux itself
+// (`tmux display-message -p '#{allow-passthrough}'`), since without passthrough the
+// wrapped queries are dropped and no second answer would ever end the wait. 1 on,
+// 0 off, -1 unknown (no tmux command, an old tmux, no answer within gr_tmux_ms).
+int tmux_passthrough()
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    const char *pane = getenv("TMUX_PANE");
+    const char *argv_pane[] = { "tmux", "display-message", "-p", "-t", pane,
+                                "#{allow-passthrough}", nullptr };
+    const char *argv_here[] = { "tmux", "display-message", "-p", "#{allow-passthrough}",
+                                nullptr };
+    char *const *argv = (char *const *)(pane && *pane ? argv_pane : argv_here);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, "tmux", &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return -1;
+    }
+    char out[32];
+    size_t len = 0;
+    bool ended = false;
+    uint64_t deadline = clock_us() + (uint64_t)gr_tmux_ms * 1000;
+    while (!ended && len < sizeof out - 1) {
+        uint64_t now = clock_us();
+        if (now >= deadline) break;
+        struct pollfd fd = { fds[0], POLLIN, 0 };
+        int r = poll(&fd, 1, (int)((deadline - now + 999) / 1000));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        ssize_t n = read(fds[0], out + len, sizeof out - 1 - len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ended = true;
+        else len += (size_t)n;
+    }
+    close(fds[0]);
+    if (!ended) kill(pid, SIGKILL);          // too slow: the answer no longer matters
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    out[len] = 0;
+    out[strcspn(out, "\r\n")] = 0;
+    // A flag before tmux 3.4 ("0", "1"), a choice since ("off", "on", "all").
+    if (strcmp(out, "0") == 0 || strcmp(out, "off") == 0) return 0;
+    if (strcmp(out, "1") == 0 || strcmp(out, "on") == 0 || strcmp(out, "all") == 0) return 1;
+    return -1;
+}
+
+void ask_terminal(bool tmux)
+{
+    static char q[512], answers[1024], keys[1024];
+    // tmux that passes nothing through: only tmux itself is asked, and its own device
+    // attributes answer ends the wait.
+    bool wrap = tmux && tmux_passthrough() != 0;
+    size_t qlen = wrap ? tmux_query(q) : strlen(GR_QUERY);
+    if (!wrap) memcpy(q, GR_QUERY, qlen);
+    int n = term_ask(q, qlen, answers, (int)sizeof answers, gr_answer_ms,
+                     wrap ? two_rounds : one_round);
+    int nkeys = 0;
+    asked = Asked{};
+    gr_parse_answers(answers, n, &asked.direct, wrap ? &asked.passed : nullptr, keys, &nkeys);
+    term_give_input(keys, nkeys);
+    asked.done = true;
+    asked.tmux = tmux;
+}
+
+}   // namespace
 
 void gr_probe(GrProbe *p)
 {
@@ -52,16 +152,13 @@ void gr_probe(GrProbe *p)
     const char *tmux = getenv("TMUX");
     p->tmux = tmux && *tmux;
     if (!p->term) return;
-    term_size(&p->rows, &p->cols, &p->xpix, &p->ypix);
-    static char q[512], answers[1024], keys[1024];
-    size_t qlen = p->tmux ? tmux_query(q) : strlen(GR_QUERY);
-    if (!p->tmux) memcpy(q, GR_QUERY, qlen);
-    int n = term_ask(q, qlen, answers, (int)sizeof answers, gr_answer_ms,
-                     p->tmux ? two_rounds : one_round);
-    int nkeys = 0;
-    gr_parse_answers(answers, n, &p->direct, p->tmux ? &p->passed : nullptr, keys, &nkeys);
-    term_give_input(keys, nkeys);
+    term_size(&p->rows, &p->cols, &p->xpix, &p->ypix);   // the window may have changed
+    if (!asked.done || asked.tmux != p->tmux) ask_terminal(p->tmux);
+    p->direct = asked.direct;
+    p->passed = asked.passed;
 }
+
+void gr_probe_forget(void) { asked = Asked{}; }
 
 // The display is asked only when an adapter needs it: no connection to it is made for
 // a terminal that shows the graph itself.

@@ -31,6 +31,7 @@ unsigned resizes_seen;
 unsigned char *pix01;                 // the frame at the shown size, as 0 and 1
 const ConsoleOps *inner;              // the console graphics was entered from
 ConsoleOps gfx_ops;
+char arg[4096];                       // what followed the adapter's name (png:PATH)
 
 void free_buffers()
 {
@@ -119,7 +120,6 @@ const GrDrawOps *gr_draw_ops(void)
 int gr_display_open(int *w, int *h)
 {
     if (adapter) gr_display_close();
-    static char arg[4096];
     arg[0] = 0;
     GrProbe probe = {};
     GrArea area = {};
@@ -127,14 +127,30 @@ int gr_display_open(int *w, int *h)
     if (a) {
         if (!a->probe(&probe, true, &area)) return grNotDetected;
     } else {
+        // "detect,CHOICE": the adapter detection finds, else CHOICE (png:PATH), for a
+        // graph that is always kept somewhere (the demo's).
+        const char *env = getenv("GLYMARK_GRAPHICS");
+        const char *fallback = nullptr;
+        if (env && strncmp(env, GR_DETECT_THEN, strlen(GR_DETECT_THEN)) == 0) {
+            fallback = env + strlen(GR_DETECT_THEN);
+            env = nullptr;
+        }
         bool forced;
-        GrAdapter want = gr_forced(getenv("GLYMARK_GRAPHICS"), &forced, arg, sizeof arg);
+        GrAdapter want = gr_forced(env, &forced, arg, sizeof arg);
         if (forced && want == GR_NONE) return grNotDetected;
         // A file or a window of its own needs nothing of the terminal.
         if (!forced || want == GR_SIXEL || want == GR_KITTY) gr_probe(&probe);
         int why;
         a = gr_choose(&probe, forced, want, &area, &why);
         gr_probe_release(&probe, a);
+        if (!a && fallback) {
+            want = gr_forced(fallback, &forced, arg, sizeof arg);
+            if (forced && want != GR_NONE) {
+                if (want == GR_SIXEL || want == GR_KITTY) gr_probe(&probe);
+                a = gr_choose(&probe, true, want, &area, &why);
+                gr_probe_release(&probe, a);
+            }
+        }
         if (!a) return why;
     }
 
@@ -174,6 +190,16 @@ void gr_display_frame(const unsigned char *pix, int w, int h)
     if (!adapter || w != mode_w || h != mode_h) return;
     frame = pix;
     shown = false;
+}
+
+int gr_display_keep(const char **path)
+{
+    *path = nullptr;
+    if (!adapter || !adapter->keeps_picture) return 0;
+    show_frame();
+    if (show_failed) return grIOerror;
+    *path = arg;
+    return 1;
 }
 
 int gr_display_close(void)

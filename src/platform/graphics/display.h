@@ -38,6 +38,10 @@ int  gr_display_open(int *w, int *h);
 // flushes (before every wait for input), and a key or button in the graph's own window
 // counts as a key of the console.
 void gr_display_frame(const unsigned char *pix, int w, int h);
+// For an adapter whose picture is a file (png:PATH): the frame written there now.
+// 1 with the file's name in *path (valid until gr_display_close), 0 when the adapter
+// shows the picture on a screen instead, grIOerror when the file was not written.
+int  gr_display_keep(const char **path);
 // Takes the graph off the screen and repaints the text screen from the kit's cells.
 // Returns 0, or grIOerror when the last showing of the picture failed (a file not
 // written).

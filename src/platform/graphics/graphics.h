@@ -2,7 +2,7 @@
 // plot uses, shown on the screen by the first display adapter that works.
 //
 // initgraph with driver 0 detects an adapter (GLYMARK_GRAPHICS forces one: sixel,
-// kitty, x11, png:PATH, none), takes a mode of its pixel area but never less than
+// kitty, x11, png:PATH, none; detect,png:PATH detects and falls back on it), takes a mode of its pixel area but never less than
 // 640 x 480 nor more than 4096 a side, and clears the buffer. Drawing goes into the buffer; the picture is shown
 // before the program next waits for a key (mschar), and a key typed in the terminal or
 // in the graph's own window ends that wait. closegraph leaves graphics and puts the
@@ -38,6 +38,13 @@ void settextstyle(int font, int direction, int size);
 void settextjustify(int horiz, int vert);         // 1, 1: centred on the position
 void moveto(int x, int y);
 void outtext(const char *text);
+
+// Where the graph goes to a file (png:PATH) rather than to a screen: writes the
+// finished graph there now, so the program can say where it is before it waits for the
+// key that ends the graph. 1 with the file's name in *path (valid until closegraph);
+// 0 when the graph is shown on a screen (the wait for its key puts it there);
+// grIOerror when the file could not be written (graphresult says so after closegraph).
+int graphkeep(const char **path);
 
 // The outcome of the last graph: 0, or grIOerror when its picture could not be kept
 // (a PNG file not written, a full disk). Read once after closegraph; reading clears it.
