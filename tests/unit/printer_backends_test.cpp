@@ -349,6 +349,8 @@ TEST_F(Backends, EscapeWhileThePrinterIsBusyStopsAtOnce)
         [] { inner->finish(); finish_us = clock_us(); },
         [](int64_t wait_us) { return inner->pending(wait_us); },
         [](char *out, int cap) { inner->why(out, cap); },
+        nullptr,
+        nullptr,
     };
     printer_use(&proxy);
     hl_key(HK_ENTER);
