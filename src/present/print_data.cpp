@@ -168,15 +168,15 @@ static unsigned char follow_job(void)
     if (!printer->printing)
         return 0;
     char what[40], shown[40] = "";
-    for (;;) {
+    unsigned char result = 0;
+    for (bool waiting = true; waiting;) {
         uint32_t start = bios_ticks(), fault_from = start;
         unsigned char st = printer->status() & PRN_FAULT;
         int where = printer->printing(what, sizeof what);
         for (;;) {
             if (where == PRN_JOB_DONE && st == 0) {
-                if (shown[0])
-                    wcenters(4, ATTR_BLANK_DLG, blanks35);
-                return 0;
+                waiting = false;
+                break;
             }
             if (what[0] && strcmp(what, shown) != 0) {
                 wcenters(4, ATTR_BLANK_DLG, blanks35);
@@ -193,17 +193,21 @@ static unsigned char follow_job(void)
                 break;
             nap_us(us_until_ticks(start, now + 1));
             if (cancel_waiting()) {
-                printer->cancel();
-                return CANCEL;
+                result = CANCEL;
+                break;
             }
             st = printer->status() & PRN_FAULT;
             where = printer->printing(what, sizeof what);
         }
-        if (printer_error(st ? nullptr : what) == 0) {
+        if (waiting && (result == CANCEL || printer_error(st ? nullptr : what) == 0)) {
             printer->cancel();
-            return CANCEL;
+            result = CANCEL;
+            waiting = false;
         }
     }
+    if (shown[0])                        // the end message stands alone
+        wcenters(4, ATTR_BLANK_DLG, blanks35);
+    return result;
 }
 
 // Sends text up to its zero or `limit` characters; CANCEL as soon as a character is
