@@ -65,7 +65,8 @@ unsigned char p_status(void)
 void p_finish(void) { inner->finish(); t_finish = now_s(); }
 int p_pending(int64_t wait_us) { return inner->pending(wait_us); }
 void p_why(char *out, int cap) { inner->why(out, cap); }
-const PrinterOps proxy = { p_init, p_put, p_status, p_finish, p_pending, p_why };
+const PrinterOps proxy = { p_init, p_put, p_status, p_finish, p_pending, p_why, nullptr,
+                          nullptr };
 
 struct Run {
     double send_s, total_s, cpu_s;

@@ -22,7 +22,7 @@ install()
 }
 
 install build-essential cmake pkg-config libncurses-dev libgtest-dev tmux \
-        clang libcups2-dev cups cups-filters poppler-utils \
+        clang libcups2-dev cups cups-filters poppler-utils ghostscript printer-driver-cups-pdf \
         libsixel-dev libpng-dev libx11-dev hershey-fonts-data \
         xvfb xterm xfonts-base imagemagick python3 kitty
 # The report and the workbook of glymark-export.

@@ -2,6 +2,7 @@
 // a time, each after the printer reports ready and no cancel is waiting.
 #include "present/present.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/clock/clock.h"
@@ -14,6 +15,11 @@
 
 static constexpr uint32_t WAIT_TICKS = 90;         // about 4.9 s for a printer to get ready
 static constexpr unsigned char CANCEL = CH_ESC;
+// A job a spooler still keeps queued behind other jobs after about 2 minutes is told in
+// the error box, not waited for without a word.
+static constexpr uint32_t QUEUED_TICKS = 2184;     // 120 s at 18.2 ticks a second
+static const char blanks35[] = "                                   ";
+static_assert(sizeof blanks35 - 1 == 35, "row 4 is blanked with 35 blanks");
 
 static const char download_title[] = "                        PRINTOUT OF DOWNLOAD DATA\r\n\r\n";
 // The file's base name goes into characters 43-50; it stays there until the next
@@ -58,19 +64,25 @@ static unsigned char wait_ready(void)
 }
 
 // The retry box; the key that closed it, 0 for Escape or the right button. Row 2 names
-// the printer and what is wrong with it. The box leaves the screen before the retry's
-// wait begins.
-static unsigned char printer_error(void)
+// the printer and what is wrong with it (`what`, or the printer's why when nullptr);
+// row 5, when there is no printer, the setting that chooses one. The box leaves the
+// screen before the retry's wait begins.
+static unsigned char printer_error(const char *what = nullptr)
 {
     char why[30] = "";                   // the 29 columns inside the box
-    if (printer->why)
+    if (what)
+        snprintf(why, sizeof why, "%s", what);
+    else if (printer->why)
         printer->why(why, sizeof why);
+    const char *hint = printer_setting_hint();
     wopen(8, 25, 15, 55, 0, ATTR_ERROR, ATTR_ERROR);
     wcenters(1, ATTR_ERROR, "Printer Error");
     if (why[0])
         wcenters(2, ATTR_ERROR, why);
     wcenters(3, ATTR_ERROR, "Press any key to retry");
     wcenters(4, ATTR_ERROR, "or Escape to cancel");
+    if (hint[0])
+        wcenters(5, ATTR_ERROR, hint);
     unsigned char key = mschar();
     wclose();
     console->flush();
@@ -146,6 +158,58 @@ static unsigned char drain_printer(void)
     }
 }
 
+// A spooler has the whole printout: waits until it reports the job printed, with row 4
+// of the print box saying where the job is. A fault that lasts WAIT_TICKS, or a job
+// still queued after QUEUED_TICKS, opens the error box: a key waits again, Escape (in
+// the box, or while waiting, as row 5 says) withdraws the job from the spooler, so it
+// does not come out later. CANCEL when cancelled, else 0.
+static unsigned char follow_job(void)
+{
+    if (!printer->printing)
+        return 0;
+    char what[40], shown[40] = "";
+    unsigned char result = 0;
+    for (bool waiting = true; waiting;) {
+        uint32_t start = bios_ticks(), fault_from = start;
+        unsigned char st = printer->status() & PRN_FAULT;
+        int where = printer->printing(what, sizeof what);
+        for (;;) {
+            if (where == PRN_JOB_DONE && st == 0) {
+                waiting = false;
+                break;
+            }
+            if (what[0] && strcmp(what, shown) != 0) {
+                wcenters(4, ATTR_BLANK_DLG, blanks35);
+                wcenters(4, ATTR_DIALOG, what);
+                console->flush();
+                snprintf(shown, sizeof shown, "%s", what);
+            }
+            uint32_t now = ticks_since(start);
+            if (st == 0)
+                fault_from = bios_ticks();
+            else if (ticks_since(fault_from) >= WAIT_TICKS)
+                break;
+            if (where == PRN_JOB_QUEUED && now >= QUEUED_TICKS)
+                break;
+            nap_us(us_until_ticks(start, now + 1));
+            if (cancel_waiting()) {
+                result = CANCEL;
+                break;
+            }
+            st = printer->status() & PRN_FAULT;
+            where = printer->printing(what, sizeof what);
+        }
+        if (waiting && (result == CANCEL || printer_error(st ? nullptr : what) == 0)) {
+            printer->cancel();
+            result = CANCEL;
+            waiting = false;
+        }
+    }
+    if (shown[0])                        // the end message stands alone
+        wcenters(4, ATTR_BLANK_DLG, blanks35);
+    return result;
+}
+
 // Sends text up to its zero or `limit` characters; CANCEL as soon as a character is
 // cancelled, else the last print_char result (`kb_char` when nothing was sent).
 static unsigned char send_text(const char *text, size_t limit, unsigned char kb_char)
@@ -160,9 +224,6 @@ static unsigned char send_text(const char *text, size_t limit, unsigned char kb_
 
 void print_data(void)
 {
-    static const char blanks35[] = "                                   ";
-    static_assert(sizeof blanks35 - 1 == 35, "row 4 is blanked with 35 blanks");
-
     wopen(7, 20, 16, 60, 0, ATTR_DIALOG, ATTR_DIALOG);
     wcenters(2, ATTR_DIALOG, "Ready to begin printing data");
     wcenters(4, ATTR_DIALOG, "Press any key to start, or");
@@ -196,6 +257,8 @@ void print_data(void)
     if (kb_char != CANCEL) {
         printer->put(12);
         kb_char = drain_printer();
+        if (kb_char != CANCEL)
+            kb_char = follow_job();
     }
     printer->finish();                   // what was sent is handed over, also after a cancel
     if (kb_char != CANCEL)

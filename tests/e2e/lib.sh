@@ -533,6 +533,12 @@ e2e_wheel()
 # e2e_cups_driver_queue NAME FILE - a queue NAME with a driver: cups-filters' generic PDF
 # printer description, so a job is converted by the filters and FILE gets what a PDF
 # printer would (a short PJL prefix, then the PDF).
+# e2e_cups_fullpage_queue NAME FILE - a queue NAME with cups-pdf's printer description,
+# which declares the whole page printable (a PostScript printer: FILE gets PostScript).
+# e2e_cups_gate_queue NAME FILE [nopaper] - a raw queue whose backend takes the job into
+# FILE and then holds it until FILE.release exists, as a printer that is switched off
+# (never released) or slow; with nopaper it first reports `STATE: +media-empty-error`,
+# as a printer out of paper does, and clears it when released.
 E2E_CUPS=""
 E2E_CUPS_PID=""
 
@@ -565,6 +571,24 @@ out="${DEVICE_URI#capture:}"
 if [ $# -ge 6 ]; then cat -- "$6" >> "$out"; else cat >> "$out"; fi
 EOF_BACKEND
     chmod 755 "$E2E_CUPS/bin/backend/capture"
+    cat > "$E2E_CUPS/bin/backend/gate" <<'EOF_BACKEND'
+#!/bin/sh
+# gate:FILE or gate:FILE:nopaper - takes the job into FILE, then holds it until
+# FILE.release exists. cupsd ends it with SIGTERM when the job is cancelled.
+if [ $# -eq 0 ]; then
+    echo 'direct gate "Unknown" "A printer that holds its jobs"'
+    exit 0
+fi
+out="${DEVICE_URI#gate:}"
+paper=""
+case "$out" in *:nopaper) out="${out%:nopaper}"; paper=no ;; esac
+[ -n "$paper" ] && echo 'STATE: +media-empty-error' >&2
+if [ $# -ge 6 ]; then cat -- "$6" >> "$out"; else cat >> "$out"; fi
+while [ ! -e "$out.release" ]; do sleep 0.2; done
+[ -n "$paper" ] && echo 'STATE: -media-empty-error' >&2
+exit 0
+EOF_BACKEND
+    chmod 755 "$E2E_CUPS/bin/backend/gate"
     cat > "$E2E_CUPS/cupsd.conf" <<EOF_CONF
 Listen $E2E_CUPS/run/cups.sock
 LogLevel warn
@@ -623,6 +647,26 @@ e2e_cups_driver_queue()
     local ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd out
     [ -r "$ppd" ] || e2e_fail "cups-filters' $ppd is missing"
     out="$(lpadmin -p "$1" -E -v "capture:$2" -P "$ppd" 2>&1)" ||
+        e2e_fail "lpadmin could not make queue $1: $out"
+}
+
+e2e_cups_fullpage_queue()
+{
+    local ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd out
+    if [ ! -r "$ppd" ]; then
+        echo "installing Debian's printer-driver-cups-pdf"
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 \
+            printer-driver-cups-pdf >/dev/null 2>&1 || e2e_fail "$ppd is missing"
+    fi
+    out="$(lpadmin -p "$1" -E -v "capture:$2" -P "$ppd" 2>&1)" ||
+        e2e_fail "lpadmin could not make queue $1: $out"
+}
+
+e2e_cups_gate_queue()
+{
+    local out uri="gate:$2"
+    [ "${3:-}" = nopaper ] && uri="$uri:nopaper"
+    out="$(lpadmin -p "$1" -E -v "$uri" -m raw 2>&1)" ||
         e2e_fail "lpadmin could not make queue $1: $out"
 }
 

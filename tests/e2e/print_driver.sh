@@ -81,15 +81,16 @@ wait_capture "$PDF_OUT"
 head -c 13 "$PDF_OUT" | grep -q '@PJL' || e2e_fail "the job did not arrive as PJL and PDF"
 render "$PDF_OUT" "$E2E_TMP/page"
 
-# The same text printed as plain UTF-8 text with lp, and the white page that raw
-# bytes give on this queue.
+# The same text printed as plain UTF-8 text with lp, with the program's job options.
 {
     printf '\n\r%20sPRINTOUT OF DATA FILE: NOTES   \r\n\r\n' ''
     iconv -f CP437 -t UTF-8 "$E2E_WORK/NOTES.DAT"
     printf '\f'
 } > "$E2E_TMP/expected.txt"
 mv "$PDF_OUT" "$E2E_TMP/program.out"
-lp -d pdfq -o document-format=text/plain "$E2E_TMP/expected.txt" >/dev/null || e2e_fail "lp failed"
+# The program's text jobs carry 12 mm margins (34 pt) and 12 characters an inch.
+lp -d pdfq -o document-format=text/plain -o page-left=34 -o page-right=34 -o page-top=34 \
+    -o page-bottom=34 -o cpi=12 -o lpi=6 "$E2E_TMP/expected.txt" >/dev/null || e2e_fail "lp failed"
 wait_capture "$PDF_OUT"
 render "$PDF_OUT" "$E2E_TMP/expected"
 rm -f "$PDF_OUT"

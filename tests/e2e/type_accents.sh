@@ -1,7 +1,8 @@
 # Accented letters typed in UTF-8 reach the records as code page 437 and show again as
 # typed: the patient name "José Müller" (é 82h, ü 81h) in the patient record, and a note
-# "Año ÉÜÑ" (ñ A4h, É 90h, Ü 9Ah, Ñ A5h) in a data file saved from the view. The file
-# name field still takes ASCII only. Real binary, real terminal.
+# "Año ÉÜÑ" (ñ A4h, É 90h, Ü 9Ah, Ñ A5h) in a data file saved from the view. Letters
+# the code page lacks (Ø, €) are refused with the bell in both. The file name field
+# still takes ASCII only. Real binary, real terminal.
 source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}"
 export LC_ALL=C.UTF-8
@@ -13,6 +14,12 @@ e2e_keys u
 e2e_wait_text "Update Patient Name"
 e2e_type "José Müller"
 e2e_wait_text "José Müller"
+# Letters code page 437 lacks are refused with the bell, not dropped without a word.
+e2e_record
+e2e_type "Ø"
+e2e_wait_output_count '\a' 1
+e2e_type "€"
+e2e_wait_output_count '\a' 2
 e2e_keys Enter
 e2e_wait_text "Patient name has been updated"
 e2e_wait_gone "Update Patient Name"
@@ -35,8 +42,10 @@ e2e_data_file 2 > "$E2E_WORK/NOTES.DAT"
 e2e_read_file_to_menu
 e2e_keys d
 e2e_wait_text "Press Escape to return to menu"
-e2e_type "Año ÉÜÑ"
+e2e_record
+e2e_type "Año €ÉÜÑ"
 e2e_wait_text "Año ÉÜÑ"
+e2e_wait_output_count '\a' 1
 e2e_keys Escape
 e2e_wait_text "Select Option"
 e2e_keys s

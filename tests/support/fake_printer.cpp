@@ -13,7 +13,8 @@ std::function<unsigned char(int, uint32_t)> script;
 std::function<void(size_t)> on_put;
 std::function<int(int, int64_t)> pending_script;
 std::string why_text;
-int inits, finishes, reads, pendings;
+std::function<int(int, uint32_t)> printing_script;
+int inits, finishes, reads, pendings, printings, cancels;
 size_t at_finish;
 uint32_t init_tick;
 
@@ -57,8 +58,20 @@ void fake_why(char *out, int cap)
     snprintf(out, (size_t)cap, "%s", why_text.c_str());
 }
 
+int fake_printing(char *what, int cap)
+{
+    int where = printing_script ? printing_script(printings, ticks_since(init_tick))
+                                : PRN_JOB_DONE;
+    printings++;
+    snprintf(what, (size_t)cap, "%s",
+             where == PRN_JOB_DONE ? "" : where == PRN_JOB_QUEUED ? "fake - queued" : "fake - printing");
+    return where;
+}
+
+void fake_cancel(void) { cancels++; }
+
 const PrinterOps fake_ops = { fake_init, fake_put, fake_status, fake_finish, fake_pending,
-                              fake_why };
+                              fake_why, fake_printing, fake_cancel };
 
 } // namespace
 
@@ -69,7 +82,8 @@ void fake_printer_start(void)
     on_put = nullptr;
     pending_script = nullptr;
     why_text.clear();
-    inits = finishes = reads = pendings = 0;
+    printing_script = nullptr;
+    inits = finishes = reads = pendings = printings = cancels = 0;
     at_finish = 0;
     init_tick = bios_ticks();
     printer_use(&fake_ops);
@@ -82,6 +96,9 @@ void fp_on_put(std::function<void(size_t)> fn) { on_put = std::move(fn); }
 void fp_pending(std::function<int(int, int64_t)> fn) { pending_script = std::move(fn); }
 void fp_why(const std::string &text) { why_text = text; }
 int fp_pendings(void) { return pendings; }
+void fp_printing(std::function<int(int, uint32_t)> fn) { printing_script = std::move(fn); }
+int fp_printings(void) { return printings; }
+int fp_cancels(void) { return cancels; }
 std::string fp_bytes(void) { return bytes; }
 int fp_inits(void) { return inits; }
 int fp_finishes(void) { return finishes; }

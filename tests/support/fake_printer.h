@@ -23,6 +23,12 @@ void fp_on_put(std::function<void(size_t count)> fn);
 // a script nothing waits.
 void fp_pending(std::function<int(int call, int64_t wait_us)> fn);
 int fp_pendings(void);                            // pending calls
+// Where the job is at each printing call (PRN_JOB_*): fn(call number from 0, ticks
+// since the last initialise). Without a script every job is printed at once. The box
+// text is "fake - printing" or "fake - queued".
+void fp_printing(std::function<int(int call, uint32_t ticks)> fn);
+int fp_printings(void);                           // printing calls
+int fp_cancels(void);                             // cancel calls
 // What the printer's why gives.
 void fp_why(const std::string &text);
 

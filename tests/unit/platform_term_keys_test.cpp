@@ -157,6 +157,28 @@ TEST(KeyDecoder, EscapeWaitsForTheTimeout)
     EXPECT_EQ(ev.key, 0x011B);
 }
 
+// A character typed that code page 437 lacks gives no key and is counted, so the
+// console can ring the bell for it; one the code page has is not.
+TEST(KeyDecoder, CharactersTheCodePageLacksAreCounted)
+{
+    struct { const char *name; std::string bytes; std::vector<uint16_t> keys; int refused; } cases[] = {
+        { "O slash", "\xc3\x98", {}, 1 },
+        { "euro", "\xe2\x82\xac", {}, 1 },
+        { "a smiley, a control code in the page", "\xe2\x98\xba", {}, 1 },
+        { "an emoji", "\xf0\x9f\x98\x80", {}, 1 },
+        { "e acute", "\xc3\xa9", { 0x0082 }, 0 },
+        { "euro between letters", "a\xe2\x82\xac\xc3\x98" "b", { 0x1E61, 0x3062 }, 2 },
+        { "a broken sequence is no typed character", "\xc3" "a", { 0x1E61 }, 0 },
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder d;
+        keydec_init(&d);
+        EXPECT_EQ(decode(c.bytes, &d), c.keys);
+        EXPECT_EQ(d.refused, c.refused);
+    }
+}
+
 TEST(KeyDecoder, PushStopsWhenFull)
 {
     KeyDecoder d;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -536,6 +537,110 @@ TEST_F(Print, EscapeDuringTheRetrysWaitCancels)
     ASSERT_NE(escape_us, 0u);
     EXPECT_LE(end_shown_us - escape_us, (uint64_t)(1.5 * TICK_US));
     EXPECT_EQ(fp_bytes(), "\n\r");
+}
+
+// A spooler that has the whole printout: "Completed" only once it reports the job
+// printed, row 4 saying meanwhile where the job is; faults on the way, and a job left
+// queued for about 2 minutes, open the error box; a cancel withdraws the job.
+TEST_F(Print, CompletedOnlyOnceTheSpoolerHasPrintedIt)
+{
+    constexpr uint32_t QUEUED_TICKS = 2184;        // 120 s
+    struct Case {
+        const char *name;
+        int printed_at;          // ticks after which the job is printed; -1 never
+        int where;               // what it is until then
+        int fault_from, fault_to;   // ticks with the printer out of paper
+        std::vector<uint16_t> box_keys;   // the keys for the error boxes, in turn
+        uint16_t escape_at;      // Escape typed while waiting at this tick; 0 none
+        const char *end;
+        int boxes, cancels;
+        uint32_t box_after;      // ticks at which the first box may open, at least
+        std::string box_row2;
+    } cases[] = {
+        { "printed later", 300, PRN_JOB_PRINTING, -1, -1, {}, 0, "Completed", 0, 0, 0, "" },
+        { "printer off", -1, PRN_JOB_PRINTING, -1, -1, {}, 400, "Canceled", 0, 1, 0, "" },
+        { "out of paper, Escape", -1, PRN_JOB_PRINTING, 20, 100000, { HK_ESC }, 0,
+          "Canceled", 1, 1, 20 + 90, "fake - out of paper" },
+        { "out of paper, refilled", 400, PRN_JOB_PRINTING, 20, 150, { hl_code('r') }, 0,
+          "Completed", 1, 0, 20 + 90, "fake - out of paper" },
+        { "queued behind others", -1, PRN_JOB_QUEUED, -1, -1, { HK_ESC }, 0, "Canceled", 1, 1,
+          QUEUED_TICKS, "fake - queued" },
+        { "queued, waited again", 3000, PRN_JOB_QUEUED, -1, -1, { HK_ENTER }, 0, "Completed", 1, 0,
+          QUEUED_TICKS, "fake - queued" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        fp_why("fake - out of paper");
+        bool escaped = false;
+        fp_status([&](int, uint32_t ticks) {
+            if (c.escape_at && ticks >= c.escape_at && !escaped) {
+                escaped = true;
+                hl_typeahead(HK_ESC);
+            }
+            bool fault = c.fault_from >= 0 && (int)ticks >= c.fault_from && (int)ticks < c.fault_to;
+            return (unsigned char)(fault ? PRN_NOPAPER : PRN_READY);
+        });
+        fp_printing([&](int, uint32_t ticks) {
+            return c.printed_at >= 0 && (int)ticks >= c.printed_at ? (int)PRN_JOB_DONE : c.where;
+        });
+        std::string row4_waiting, row4_at_end, row2;
+        fp_on_put([&](size_t) {});
+        hl_watch_flushes([&] {
+            if (print_box_up() && row4_waiting.empty() &&
+                hl_window_row(4).find("fake - ") != std::string::npos)
+                row4_waiting = hl_window_row(4);
+            if (print_box_up() && hl_window_row(5).find("Printing ") != std::string::npos &&
+                hl_window_row(5).find("Escape") == std::string::npos && end_message.empty()) {
+                end_message = hl_window_row(5);
+                end_shown_us = clock_us();
+                row4_at_end = hl_window_row(4);
+            }
+        });
+        int boxes = 0;
+        uint64_t start_us = clock_us(), first_box_us = 0;
+        hl_key(HK_ENTER);
+        std::function<void()> on_box = [&] {
+            if (!error_box_up())
+                return;
+            if (!boxes++) {
+                first_box_us = clock_us();
+                row2 = hl_window_row(2);
+            }
+            if (boxes < (int)c.box_keys.size())
+                hl_on_wait(on_box);
+        };
+        hl_on_wait(on_box);
+        for (uint16_t k : c.box_keys)
+            hl_key(k);
+        print_data();
+        EXPECT_NE(end_message.find(c.end), std::string::npos) << end_message;
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(fp_cancels(), c.cancels);
+        EXPECT_EQ(row4_waiting, centred(c.where == PRN_JOB_QUEUED ? "fake - queued" : "fake - printing"));
+        EXPECT_EQ(row4_at_end, std::string(39, ' '));     // blank again at the end
+        EXPECT_EQ(fp_bytes(), whole(DOWNLOAD_TITLE));      // every byte went
+        uint32_t end_ticks = (uint32_t)((end_shown_us - start_us) / TICK_US);
+        if (c.printed_at >= 0 && std::string(c.end) == "Completed") {
+            EXPECT_GE(end_ticks, (uint32_t)c.printed_at);
+        }
+        if (c.boxes) {
+            EXPECT_EQ(row2, centred(c.box_row2, 29));
+            uint32_t at = (uint32_t)((first_box_us - start_us) / TICK_US);
+            EXPECT_GE(at, c.box_after);
+            EXPECT_LE(at, c.box_after + 15);   // the bytes themselves take a few ticks
+        }
+    }
+}
+
+// A printer that prints what it is given (a device, a file) is not followed.
+TEST_F(Print, APrinterWithoutASpoolerIsCompletedOnceItHasTheBytes)
+{
+    hl_key(HK_ENTER);
+    print_data();
+    EXPECT_EQ(end_message, COMPLETED);
+    EXPECT_EQ(fp_cancels(), 0);
+    EXPECT_EQ(fp_printings(), 1);
 }
 
 TEST(PrintChar, ReturnsTheKeyReadOrCancel)

@@ -349,6 +349,8 @@ TEST_F(Backends, EscapeWhileThePrinterIsBusyStopsAtOnce)
         [] { inner->finish(); finish_us = clock_us(); },
         [](int64_t wait_us) { return inner->pending(wait_us); },
         [](char *out, int cap) { inner->why(out, cap); },
+        nullptr,
+        nullptr,
     };
     printer_use(&proxy);
     hl_key(HK_ENTER);
@@ -427,6 +429,34 @@ TEST_F(Backends, TheErrorBoxNamesThePrinterAndWhy)
         print_data();
         EXPECT_NE(row.find(c.why), std::string::npos) << "[" << row << "]";
         EXPECT_EQ(row.size(), 29u);
+    }
+    unsetenv("CUPS_SERVER");
+}
+
+// Where there is no printer the box's last row names the setting that gives one; a
+// setting that names none is told on row 2 already, and a queue that is named but not
+// reached needs no other setting.
+TEST_F(Backends, TheErrorBoxSaysWhichSettingGivesAPrinter)
+{
+    const std::string hint = "Name one in GLYMARK_PRINTER";
+    struct { std::string setting; bool hinted; } cases[] = {
+        { "", true },                    // no default CUPS queue
+        { "Office", false },
+        { "no/such queue", false },
+        { (dir / "lp9").string(), false },
+    };
+    setenv("CUPS_SERVER", (dir / "no-cupsd.sock").c_str(), 1);
+    load_download(3);
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        headless_start();
+        printer_choose(c.setting.c_str());
+        std::string row;
+        hl_key(HK_ENTER);
+        hl_on_wait([&] { row = hl_window_row(5); });
+        hl_key(HK_ESC);
+        print_data();
+        EXPECT_EQ(row.find(hint) != std::string::npos, c.hinted) << "[" << row << "]";
     }
     unsetenv("CUPS_SERVER");
 }

@@ -56,6 +56,26 @@ TEST(PrinterReasons, TheFaultsTheProgramTells)
     EXPECT_EQ(cups_state_bits(3, nullptr, true), 0);
 }
 
+// What the error box says of a queue at fault: the first faulting keyword, else the state.
+TEST(PrinterReasons, TheReasonTheBoxNames)
+{
+    struct { const char *reasons; int state; bool accepting; const char *text; } cases[] = {
+        { "media-empty-error", 4, true, "out of paper" },
+        { "media-jam-error", 4, true, "paper jam" },
+        { "offline-report", 4, true, "printer offline" },
+        { "timed-out", 4, true, "printer unreachable" },
+        { "connecting-to-device,media-needed", 4, true, "out of paper" },
+        { "toner-low-warning,media-jam,media-empty", 4, true, "paper jam" },
+        { "toner-empty-error", 3, true, "printer error" },
+        { "none", 5, true, "queue stopped" },
+        { "none", 3, false, "queue rejects jobs" },
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.reasons);
+        EXPECT_STREQ(cups_state_reason(c.state, c.reasons, c.accepting), c.text);
+    }
+}
+
 TEST(PrinterDevice, StatusRegisterToTheBiosByte)
 {
     struct { int raw; unsigned char fault; } cases[] = {

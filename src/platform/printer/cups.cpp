@@ -13,6 +13,12 @@
 // (pending), or by finish after a cancel. Status requests
 // and the job's data use two connections, since a connection that carries a document
 // cannot take another request until the document ends.
+//
+// A closed job is not yet printed: after it the status follows the job (its job-state)
+// and the printer (its printer-state-reasons) until CUPS reports the job completed. A
+// job that is held, stopped, cancelled or aborted, or a printer at fault, is a fault
+// of the status. Raw queues are followed too: their bytes reach the printer unchanged,
+// and whether they did is as much worth knowing there.
 #include "platform/printer/printer_int.h"
 
 #include <cstdio>
@@ -22,10 +28,12 @@
 #include "platform/clock/clock.h"
 
 const PrinterReason printer_reasons[] = {
-    { "media-empty", PRN_NOPAPER, false },
-    { "media-needed", PRN_NOPAPER, false },
-    { "offline", PRN_TIMEOUT, true },
-    { "timed-out", PRN_TIMEOUT, false },
+    { "media-empty", PRN_NOPAPER, false, "out of paper" },
+    { "media-needed", PRN_NOPAPER, false, "out of paper" },
+    { "media-jam", PRN_IOERR, false, "paper jam" },
+    { "offline", PRN_TIMEOUT, true, "printer offline" },
+    { "timed-out", PRN_TIMEOUT, false, "printer unreachable" },
+    { "door-open", PRN_IOERR, false, "cover open" },
 };
 const int printer_reason_count = (int)(sizeof printer_reasons / sizeof printer_reasons[0]);
 
@@ -38,8 +46,9 @@ static bool ends_with(const char *s, size_t len, const char *tail, size_t *base)
     return true;
 }
 
-// The bits of one keyword of `len` characters.
-static unsigned char reason_bits(const char *kw, size_t len)
+// The bits of one keyword of `len` characters; *text what the box says of it (left as
+// it is for a keyword not in the table).
+static unsigned char reason_bits(const char *kw, size_t len, const char **text = nullptr)
 {
     size_t base = len;
     bool stated = false, error = true;   // a bare keyword is an error
@@ -49,8 +58,11 @@ static unsigned char reason_bits(const char *kw, size_t len)
         error = false;
     for (int i = 0; i < printer_reason_count; i++) {
         const PrinterReason &r = printer_reasons[i];
-        if (strlen(r.keyword) == base && memcmp(r.keyword, kw, base) == 0)
+        if (strlen(r.keyword) == base && memcmp(r.keyword, kw, base) == 0) {
+            if (text)
+                *text = r.text;
             return error || r.any_severity ? r.bits : 0;
+        }
     }
     // CUPS sets many bare keywords that are no fault ("connecting-to-device", "paused",
     // "cups-waiting-for-job-completed"), so only a stated error counts here.
@@ -74,9 +86,10 @@ unsigned char cups_state_bits(int state, const char *reasons, bool accepting)
     return bits;
 }
 
-// The job of this printout: none yet, open (its document being sent), handed over,
-// or failed (the server refused it or its data).
-enum JobState { JOB_NONE, JOB_OPEN, JOB_ENDED, JOB_FAILED };
+// The job of this printout: none yet, open (its document being sent), handed over
+// (the server has it all), printed (CUPS reports it completed), failed (the server
+// refused it or its data), or withdrawn (cancelled by us after it was handed over).
+enum JobState { JOB_NONE, JOB_OPEN, JOB_ENDED, JOB_PRINTED, JOB_FAILED, JOB_WITHDRAWN };
 
 static char dest[PRN_QUEUE_MAX];         // the queue of this printout; "" when none
 static http_t *status_http, *job_http;
@@ -90,6 +103,8 @@ static const char *reason = "";          // why the last look found a fault
 static uint64_t quiet_until_us;          // the server did not answer: not asked till then
 static unsigned char buf[4096];          // bytes not yet sent to the server
 static int buf_len;
+static int held_as = PRN_JOB_PRINTING;   // where a handed-over job was at the last look
+static int ahead;                        // the jobs before it in the queue then
 
 // Every wait on the connection (a reply, room to write) gives up at the deadline.
 static int give_up(http_t *, void *) { return 0; }
@@ -150,22 +165,31 @@ static bool default_dest(char *out, size_t cap)
 
 bool cups_has_default(void) { return default_dest(nullptr, 0); }
 
-static const char *state_reason(int state, const char *reasons, bool accepting)
+bool cups_without_queue(void) { return !dest[0]; }
+
+const char *cups_state_reason(int state, const char *reasons, bool accepting)
 {
-    unsigned char bits = cups_state_bits(state, reasons, accepting);
-    if (bits & PRN_NOPAPER)
-        return "out of paper";
+    for (const char *p = reasons ? reasons : ""; *p;) {
+        size_t len = strcspn(p, ",");
+        const char *text = nullptr;
+        if (reason_bits(p, len, &text) && text)
+            return text;
+        p += len;
+        if (*p == ',')
+            p++;
+    }
     if (state == IPP_PSTATE_STOPPED)
         return "queue stopped";
     if (!accepting)
         return "queue rejects jobs";
-    if (bits & PRN_TIMEOUT)
+    if (cups_state_bits(state, reasons, accepting) & PRN_TIMEOUT)
         return "printer offline";
     return "printer error";
 }
 
-// One Get-Printer-Attributes request for the queue's state.
-static unsigned char ask_queue(void)
+// One Get-Printer-Attributes request for the queue's state. While a job that it holds
+// is followed, whether the queue takes new jobs does not matter.
+static unsigned char ask_queue(bool following)
 {
     if (clock_us() < quiet_until_us)
         return PRN_TIMEOUT;              // still no answer, as far as we know
@@ -209,8 +233,10 @@ static unsigned char ask_queue(void)
                 strcat(reasons, ",");
             strcat(reasons, r);
         }
+        if (following)
+            accepting = true;
         bits = cups_state_bits(state, reasons, accepting);
-        reason = bits ? state_reason(state, reasons, accepting) : "";
+        reason = bits ? cups_state_reason(state, reasons, accepting) : "";
         // CUPS names a queue without a driver so.
         a = ippFindAttribute(resp, "printer-make-and-model", IPP_TAG_TEXT);
         const char *model = a ? ippGetString(a, 0, nullptr) : nullptr;
@@ -220,12 +246,75 @@ static unsigned char ask_queue(void)
     return bits;
 }
 
-// Creates the job and opens its document: raw for a raw queue, else text.
+// One Get-Job-Attributes request for the state of the job the server holds: the fault
+// bits, and held_as and ahead set while it is not printed.
+static unsigned char ask_job(void)
+{
+    if (clock_us() < quiet_until_us)
+        return PRN_TIMEOUT;
+    prn_lookups++;
+    if (!asking()) {
+        reason = "no CUPS server";
+        return PRN_TIMEOUT;
+    }
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                     ippPort(), "/jobs/%d", job_id);
+    ipp_t *req = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    static const char *const wanted[] = { "job-state", "number-of-intervening-jobs" };
+    ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2,
+                  nullptr, wanted);
+    ipp_t *resp = cupsDoRequest(status_http, req, "/");
+    if (!resp) {
+        unanswered();
+        reason = "no answer";
+        return PRN_TIMEOUT;
+    }
+    unsigned char bits = 0;
+    if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+        bits = PRN_IOERR;                // the server no longer knows it
+        reason = "job lost";
+    } else {
+        ipp_attribute_t *a = ippFindAttribute(resp, "job-state", IPP_TAG_ENUM);
+        int state = a ? ippGetInteger(a, 0) : IPP_JSTATE_PENDING;
+        a = ippFindAttribute(resp, "number-of-intervening-jobs", IPP_TAG_INTEGER);
+        ahead = a ? ippGetInteger(a, 0) : 0;
+        switch (state) {
+        case IPP_JSTATE_COMPLETED: job = JOB_PRINTED; break;
+        case IPP_JSTATE_PENDING: held_as = PRN_JOB_QUEUED; break;
+        case IPP_JSTATE_PROCESSING: held_as = PRN_JOB_PRINTING; break;
+        case IPP_JSTATE_HELD: bits = PRN_IOERR; reason = "job held"; break;
+        case IPP_JSTATE_STOPPED: bits = PRN_IOERR; reason = "job stopped"; break;
+        case IPP_JSTATE_CANCELED: bits = PRN_IOERR; reason = "job cancelled"; break;
+        default: bits = PRN_IOERR; reason = "job aborted"; break;
+        }
+    }
+    ippDelete(resp);
+    return bits;
+}
+
+// Creates the job and opens its document: raw for a raw queue, else text with margins.
 static bool open_job(void)
 {
     if (!job_http && !(job_http = connect_server(PRN_CUPS_JOB_MS)))
         return false;
-    job_id = cupsCreateJob(job_http, dest, "GLYMARK", 0, nullptr);
+    int num_options = 0;
+    cups_option_t *options = nullptr;
+    if (!raw_queue) {
+        static const char *const sides[] = { "page-left", "page-right", "page-top",
+                                             "page-bottom" };
+        char v[16];
+        snprintf(v, sizeof v, "%d", PRN_MARGIN_PT);
+        for (const char *side : sides)
+            num_options = cupsAddOption(side, v, num_options, &options);
+        snprintf(v, sizeof v, "%d", PRN_CPI);
+        num_options = cupsAddOption("cpi", v, num_options, &options);
+        snprintf(v, sizeof v, "%d", PRN_LPI);
+        num_options = cupsAddOption("lpi", v, num_options, &options);
+    }
+    job_id = cupsCreateJob(job_http, dest, "GLYMARK", num_options, options);
+    cupsFreeOptions(num_options, options);
     if (job_id <= 0) {
         drop(&job_http);
         return false;
@@ -284,12 +373,16 @@ static unsigned char cups_status(void)
         bits = PRN_IOERR;                // what was sent is lost: no retry can mend it
         reason = "job failed";
     } else if (job == JOB_ENDED) {
-        bits = 0;                        // handed over: the server prints it
+        bits = ask_job();                // handed over: is it printed, and how is the printer?
+        if (!bits && job == JOB_ENDED)
+            bits = ask_queue(true);
+    } else if (job == JOB_PRINTED || job == JOB_WITHDRAWN) {
+        bits = 0;
     } else if (!dest[0]) {
         bits = PRN_TIMEOUT;              // no queue at all
         reason = "no default CUPS queue";
     } else {
-        bits = ask_queue();
+        bits = ask_queue(false);
         if (!bits && job == JOB_NONE && !open_job()) {
             bits = PRN_IOERR;
             reason = "job refused";
@@ -303,6 +396,14 @@ static unsigned char cups_status(void)
 static unsigned char cups_init(void)
 {
     end_job();
+    // Each printout begins afresh: libcups takes the server from CUPS_SERVER and the
+    // client configuration again, and a server that did not answer last time is asked.
+    drop(&status_http);
+    drop(&job_http);
+    cupsSetServer(nullptr);
+    quiet_until_us = 0;
+    held_as = PRN_JOB_PRINTING;
+    ahead = 0;
     job = JOB_NONE;
     buf_len = 0;
     job_id = 0;
@@ -357,5 +458,34 @@ static void cups_why(char *out, int cap)
     prn_why_text(out, cap, dest[0] ? dest : nullptr, reason);
 }
 
+static int cups_printing(char *what, int cap)
+{
+    if (job != JOB_ENDED) {
+        if (cap > 0)
+            what[0] = 0;
+        return PRN_JOB_DONE;
+    }
+    char where[40] = "printing";
+    if (held_as == PRN_JOB_QUEUED && ahead > 0)
+        snprintf(where, sizeof where, "queued behind %d job%s", ahead, ahead == 1 ? "" : "s");
+    else if (held_as == PRN_JOB_QUEUED)
+        strcpy(where, "queued");
+    prn_why_text(what, cap, dest, where);
+    return held_as;
+}
+
+// The job the server holds is cancelled there, so it does not come out of the printer
+// later. A server that does not answer in time is left alone, as for a status read.
+static void cups_cancel(void)
+{
+    if (job != JOB_ENDED)
+        return;
+    if (asking() && cupsCancelJob2(status_http, dest, job_id, 0) != IPP_STATUS_OK &&
+        httpError(status_http))
+        unanswered();
+    job = JOB_WITHDRAWN;
+    looked = false;
+}
+
 const PrinterOps printer_cups = { cups_init, cups_put, cups_status, cups_finish,
-                                  cups_pending, cups_why };
+                                  cups_pending, cups_why, cups_printing, cups_cancel };

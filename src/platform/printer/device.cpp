@@ -124,7 +124,7 @@ static int dev_pending(int64_t wait_us) { return out_send(&out, wait_us); }
 static void dev_why(char *out_text, int cap) { prn_why_text(out_text, cap, prn_path, reason); }
 
 const PrinterOps printer_device = { dev_init, dev_put, dev_status, dev_finish, dev_pending,
-                                    dev_why };
+                                    dev_why, nullptr, nullptr };
 
 bool find_printer_device(void)
 {

@@ -71,4 +71,4 @@ static int file_pending(int64_t wait_us) { return out_send(&out, wait_us); }
 static void file_why(char *text, int cap) { prn_why_text(text, cap, prn_path, file_reason()); }
 
 const PrinterOps printer_file = { file_init, file_put, file_status, file_finish,
-                                  file_pending, file_why };
+                                  file_pending, file_why, nullptr, nullptr };

@@ -60,6 +60,19 @@ struct PrinterOps {
     // "NAME - reason" of the last status read that found a fault, at most cap - 1
     // characters (a long name loses its front); "" when nothing is known.
     void (*why)(char *out, int cap);
+    // A spooler prints the job after it has all of it: once pending says 0, where the
+    // job is (PRN_JOB_*), with "NAME - what" for the print box in `what` (cap bytes)
+    // while it is not printed. Faults on the way show in the status, as before each
+    // character. nullptr for printers that print what they are given (devices, files).
+    int (*printing)(char *what, int cap);
+    // Withdraws the job the spooler holds and has not printed (a cancel while it waits).
+    void (*cancel)(void);
+};
+
+enum : int {
+    PRN_JOB_DONE,        // printed (or nothing to follow)
+    PRN_JOB_PRINTING,    // the printer is at it
+    PRN_JOB_QUEUED,      // waiting behind other jobs
 };
 
 extern const PrinterOps *printer;          // the printer in use; none until one is chosen
@@ -103,6 +116,7 @@ struct PrinterReason {
     const char *keyword;
     unsigned char bits;
     bool any_severity;
+    const char *text;    // what the error box says of it
 };
 extern const PrinterReason printer_reasons[];
 extern const int printer_reason_count;
@@ -111,6 +125,22 @@ extern const int printer_reason_count;
 // stopped is a time-out), its printer-state-reasons as one comma-separated list, and
 // whether it accepts jobs (a queue that rejects them is an I/O error).
 unsigned char cups_state_bits(int state, const char *reasons, bool accepting);
+// What the error box says of a queue whose cups_state_bits are not 0: the first
+// faulting keyword's text, else the state's.
+const char *cups_state_reason(int state, const char *reasons, bool accepting);
+
+// A text job to a queue with a driver carries page margins of PRN_MARGIN_PT on every
+// side (some printer descriptions declare the whole page printable, which puts the
+// text at the paper's edge) and PRN_CPI characters an inch, at which the 80 columns
+// fit between the margins on A4 and Letter (80 / 12 in = 480 pt; A4 leaves 527).
+constexpr int PRN_MARGIN_PT = 34;        // 12 mm
+constexpr int PRN_CPI = 12;
+constexpr int PRN_LPI = 6;
+static_assert(80 * 72 / PRN_CPI <= 595 - 2 * PRN_MARGIN_PT, "80 columns fit on A4");
+
+// Where the box says that there is no printer: the setting that gives one, for the
+// box's free row; "" when a printer is chosen.
+const char *printer_setting_hint(void);
 
 // The BIOS status byte of a printer device's status register as LPGETSTATUS gives it.
 // The parallel port's register and the USB printer class's status byte share one

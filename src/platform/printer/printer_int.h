@@ -23,6 +23,9 @@ const char *prn_bits_reason(unsigned char bits);
 
 // True when the CUPS server has a default destination.
 bool cups_has_default(void);
+// True when this printout's CUPS queue was to be the default destination and there is
+// none.
+bool cups_without_queue(void);
 // The first printer device that exists (/dev/usb/lp0.., then /dev/lp0..), into prn_path.
 bool find_printer_device(void);
 

@@ -22,7 +22,7 @@ static void none_why(char *out, int cap)
     prn_why_text(out, cap, nullptr, refused_setting ? "bad GLYMARK_PRINTER" : "no printer found");
 }
 const PrinterOps printer_none = { none_status, none_put, none_status, none_finish,
-                                  none_pending, none_why };
+                                  none_pending, none_why, nullptr, nullptr };
 
 const char *prn_bits_reason(unsigned char bits)
 {
@@ -59,8 +59,21 @@ static unsigned char auto_status(void) { return found->status(); }
 static void auto_finish(void) { found->finish(); }
 static int auto_pending(int64_t wait_us) { return found->pending(wait_us); }
 static void auto_why(char *out, int cap) { found->why(out, cap); }
+static int auto_printing(char *what, int cap)
+{
+    if (found->printing)
+        return found->printing(what, cap);
+    if (cap > 0)
+        what[0] = 0;
+    return PRN_JOB_DONE;
+}
+static void auto_cancel(void)
+{
+    if (found->cancel)
+        found->cancel();
+}
 const PrinterOps printer_auto = { auto_init, auto_put, auto_status, auto_finish,
-                                  auto_pending, auto_why };
+                                  auto_pending, auto_why, auto_printing, auto_cancel };
 
 // What CUPS accepts as a queue name; anything else could change the request's URI.
 static bool queue_name_ok(const char *s)
@@ -109,4 +122,15 @@ void printer_start(void)
     // server) is an I/O error for the printout, not the end of the program.
     signal(SIGPIPE, SIG_IGN);
     printer_choose(getenv("GLYMARK_PRINTER"));
+}
+
+// The setting to name a printer in. A setting that names none is told so on row 2
+// already ("bad GLYMARK_PRINTER").
+const char *printer_setting_hint(void)
+{
+    static const char hint[] = "Name one in GLYMARK_PRINTER";
+    bool missing = printer == &printer_none ? !refused_setting
+                 : printer == &printer_auto ? found == &printer_none
+                 : printer == &printer_cups && cups_without_queue();
+    return missing ? hint : "";
 }

@@ -276,7 +276,7 @@ int utf8_len(unsigned char c)
     return 0;
 }
 
-Step utf8_step(const unsigned char *b, int n)
+Step utf8_step(KeyDecoder *d, const unsigned char *b, int n)
 {
     int len = utf8_len(b[0]);
     if (!len) return key_step(1, 0);
@@ -292,6 +292,9 @@ Step utf8_step(const unsigned char *b, int n)
     }
     int ch = unicode_to_cp437(u);
     // Characters beyond ASCII come as the BIOS gives Alt-keypad entries: scan code 0.
+    // One the code page lacks, or has only as a control code, cannot be typed.
+    if (ch <= 0x7F)
+        d->refused++;
     return key_step(len, ch > 0x7F ? (uint16_t)ch : 0);
 }
 
@@ -315,7 +318,7 @@ Step apc_step(KeyDecoder *d, const unsigned char *b, int n)
 Step parse(KeyDecoder *d, const unsigned char *b, int n)
 {
     if (b[0] != 0x1B) {
-        if (b[0] >= 0x80) return utf8_step(b, n);
+        if (b[0] >= 0x80) return utf8_step(d, b, n);
         return key_step(1, bios_key_for_byte(b[0]));
     }
     if (n < 2) return Step{};

@@ -28,6 +28,9 @@ struct KeyDecoder {
     int buttons;                       // mouse buttons held: bit 0 left, bit 1 right
     bool skipping;                     // dropping the rest of an over-long sequence
     bool in_string;                    // dropping the rest of an over-long ESC _ string
+    int refused;                       // characters typed that code page 437 lacks (Ø,
+                                       // €): they give no key; the console rings the
+                                       // bell for them and sets this back to 0
 };
 
 enum KeyDecResult { KD_EMPTY, KD_NEED_MORE, KD_EVENT };

@@ -254,6 +254,18 @@ uint64_t now_ms()
 
 bool settle_now = false;                 // console_settle_input
 
+// The decoder's next event; a typed character that code page 437 lacks is refused
+// with the bell, as other refused keys are, rather than dropped without a word.
+static KeyDecResult next_key(ConEvent *ev, bool timed_out)
+{
+    KeyDecResult r = keydec_next(&dec, ev, timed_out);
+    if (dec.refused > 0) {
+        dec.refused = 0;
+        if (active) beep();
+    }
+    return r;
+}
+
 bool term_poll_event(ConEvent *ev, int timeout_ms)
 {
     if (!active) return false;
@@ -267,11 +279,11 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
             if (took > 0) last_byte_ms = now_ms();
         }
         if (!too_small) {
-            r = keydec_next(&dec, ev, false);
+            r = next_key(ev, false);
             // A sequence cut short: settled once no byte came for the Escape timeout,
             // counted from its last byte, so polls without a wait settle it alike.
             if (r == KD_NEED_MORE && (settle_now || now_ms() - last_byte_ms >= KEYDEC_ESC_MS))
-                r = keydec_next(&dec, ev, true);
+                r = next_key(ev, true);
             if (r == KD_EVENT) return true;
         }
         int wait = -1;
@@ -294,7 +306,7 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
         // end. (A full decoder settles what it holds, so this does not last.)
         int room = too_small ? KEYDEC_BUF : keydec_room(&dec);
         if (room == 0) {
-            if (keydec_next(&dec, ev, true) == KD_EVENT) return true;
+            if (next_key(ev, true) == KD_EVENT) return true;
             room = keydec_room(&dec);
         }
         struct pollfd fds[3] = { { sig_winch_fd(), POLLIN, 0 },
@@ -328,8 +340,8 @@ bool term_poll_event(ConEvent *ev, int timeout_ms)
         }
         if (last) {
             if (too_small) return false;
-            KeyDecResult end = keydec_next(&dec, ev, false);
-            if (end == KD_NEED_MORE && settle_now) end = keydec_next(&dec, ev, true);
+            KeyDecResult end = next_key(ev, false);
+            if (end == KD_NEED_MORE && settle_now) end = next_key(ev, true);
             return end == KD_EVENT;
         }
     }
