@@ -11,7 +11,7 @@
 
 #include "export_fixture.h"
 #include "fields.h"
-#include "report_draw.h"
+#include "report/report_draw.h"
 
 namespace {
 

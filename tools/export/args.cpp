@@ -5,7 +5,7 @@
 #include <getopt.h>
 
 #include "fields.h"
-#include "report.h"
+#include "report/report.h"
 
 const char *usage_text(void)
 {
