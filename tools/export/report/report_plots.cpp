@@ -16,12 +16,12 @@ double y_of(double v, double top, double y0, double h)
     return y0 - h * std::clamp(v, 0.0, top) / top;
 }
 
-// The in-range band, 70-180 mg/dL (3.9-10.0 mmol/L).
+// The in-range band (the limits' low to high).
 void band(report_ctx &c, const group_figures &g, double x, double y0, double w, double h,
           double top)
 {
-    double lo = g.mmol ? 3.9 : 70, hi = g.mmol ? 10.0 : 180;
-    double ya = y_of(hi, top, y0, h), yb = y_of(lo, top, y0, h);
+    const range_limits &l = limits_of(g.mmol);
+    double ya = y_of(l.high, top, y0, h), yb = y_of(l.low, top, y0, h);
     set_rgb(c.cr, BAND_COLOUR);
     cairo_rectangle(c.cr, x, ya, w, yb - ya);
     cairo_fill(c.cr);
@@ -180,8 +180,7 @@ void draw_time_of_day(report_ctx &c, size_t group)
     cairo_rectangle(cr, kx, ky + 16, 10, 8);
     cairo_fill(cr);
     set_rgb(cr, INK);
-    put_text(c, kx + 14, ky + 15, std::string("target range ") +
-             (g.mmol ? "3.9-10.0 mmol/L" : "70-180 mg/dL") +
+    put_text(c, kx + 14, ky + 15, "target range " + range_words(RANGE_IN, g.mmol) +
              "; blocks of fewer than 5 readings show no median", 8);
 }
 
@@ -237,7 +236,7 @@ void draw_days(report_ctx &c, size_t group, int page)
 
     // Drawn in layers, each one path, so that a long period stays a quick file: the
     // bands, the days' lines, their dots, the texts, the grid.
-    double lo = g.mmol ? 3.9 : 70, hi = g.mmol ? 10.0 : 180;
+    double lo = limits_of(g.mmol).low, hi = limits_of(g.mmol).high;
     for (const cell &e : cells) {
         if (!inside(e))
             continue;

@@ -346,22 +346,16 @@ static void range_bar(report_ctx &c, const group_figures &g)
 
     // The labels, top (very high) to bottom (very low), at fixed places.
     const char *const names[RANGES] = {"Very low", "Low", "In range", "High", "Very high"};
-    std::string u = units_name(g.mmol);
-    const std::string limits[RANGES] = {
-        g.mmol ? "below 3.0 " + u : "below 54 " + u,
-        g.mmol ? "3.0-3.8 " + u : "54-69 " + u,
-        g.mmol ? "3.9-10.0 " + u : "70-180 " + u,
-        g.mmol ? "10.1-13.9 " + u : "181-250 " + u,
-        g.mmol ? "above 13.9 " + u : "above 250 " + u};
-    double below70 = s.share(RANGE_VERY_LOW) + s.share(RANGE_LOW);
-    double above180 = s.share(RANGE_HIGH) + s.share(RANGE_VERY_HIGH);
+    const range_limits &l = limits_of(g.mmol);
+    double below_low = s.share(RANGE_VERY_LOW) + s.share(RANGE_LOW);
+    double above_high = s.share(RANGE_HIGH) + s.share(RANGE_VERY_HIGH);
     const std::string targets[RANGES] = {
         "target under 1%",
-        "below " + std::string(g.mmol ? "3.9" : "70") + " together " + fmt("%.1f%%", below70) +
+        "below " + limit_text(l.low, g.mmol) + " together " + fmt("%.1f%%", below_low) +
             ": target under 4%",
         "target above 70%",
-        "above " + std::string(g.mmol ? "10.0" : "180") + " together " +
-            fmt("%.1f%%", above180) + ": target under 25%",
+        "above " + limit_text(l.high, g.mmol) + " together " + fmt("%.1f%%", above_high) +
+            ": target under 25%",
         "target under 5%"};
     double x = geo.bar_x + geo.bar_w + 16, step = geo.bar_h / (double)RANGES;
     for (int r = RANGES - 1; r >= 0; r--) {
@@ -371,7 +365,7 @@ static void range_bar(report_ctx &c, const group_figures &g)
         cairo_fill(cr);
         set_rgb(cr, INK);
         put_text(c, x + 14, y, names[r], 9, true);
-        put_text(c, x + 78, y, limits[r], 9);
+        put_text(c, x + 78, y, range_words(r, g.mmol), 9);
         put_text(c, x + 240, y, share_text(s, r), 10, true, ALIGN_RIGHT);
         set_rgb(cr, GREY);
         put_text(c, x + 252, y + 1, targets[r], 8);
