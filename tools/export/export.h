@@ -33,6 +33,8 @@ struct export_opts {
     int format = FMT_CSV;
     char from[15] = "";             // first second taken, as a reading key; "" no limit
     char to[15] = "";               // last second taken; "" no limit
+    int days = 0;                   // --days N: the last N days up to the newest reading's
+                                    // (within --to); 0 no limit
     bool include_flagged = false;   // keep CHK, CON and INV readings
     int units = UNITS_FILE;         // the units of the summary and the report
     bool utc_offset_set = false;    // the meter's clock is utc_offset minutes ahead of UTC

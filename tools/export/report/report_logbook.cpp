@@ -91,12 +91,12 @@ double put_entry(report_ctx &c, const group_figures &g, const reading &r, double
     double w = text_width(c, time, 8);
     double all = w + text_width(c, value, 8, bold);
     if (draw) {
-        if (c.placed)
-            c.placed->push_back({x, y, all, LOG_LINE - 1, time + value});
         c.parts++;
-        put_text(c, x, y, time, 8);
-        put_text(c, x + w, y, value, 8, bold);
+        double h = put_text(c, x, y, time, 8);
+        h = std::max(h, put_text(c, x + w, y, value, 8, bold));
         c.parts--;
+        if (c.placed)
+            c.placed->push_back({x, y, all, h, time + value});
     }
     return all;
 }
@@ -198,7 +198,7 @@ void draw_logbook(report_ctx &c, size_t group, int page)
                     if (ink == 0) {
                         put_entry(c, g, r, ex, ey, true);   // "23:59  33.3 ▲" always fits
                     } else if (ink == 1 && !note.empty()) {
-                        put_text(c, ex + 4, ey + LOG_LINE - 1, note, 6.5, false, ALIGN_LEFT,
+                        put_text(c, ex + 4, ey + LOG_LINE - 0.5, note, 6.5, false, ALIGN_LEFT,
                                  cw - 10);
                     } else if (ink == 2) {
                         std::string flags;
