@@ -34,6 +34,9 @@ report_geometry report_layout(int paper)
     g.plot_y = 104;
     g.plot_w = g.page_w - g.plot_x - 40;
     g.plot_h = g.page_h - g.plot_y - 190;
+    g.legend_x = g.bar_x + g.bar_w + 16;
+    g.key_x = g.plot_x;
+    g.key_y = g.plot_y + g.plot_h + 46;     // below the hours, the counts, "time of day"
     return g;
 }
 

@@ -226,7 +226,7 @@ void draw_time_of_day(report_ctx &c, size_t group)
     cairo_stroke(cr);
 
     // The key.
-    double ky = y0 + 46, kx = x0;
+    double ky = geo.key_y, kx = geo.key_x;
     dot(c, kx + 4, ky + 5, 1.8, false, INK);
     put_text(c, kx + 12, ky, "a reading", 8);
     if (c.o.include_flagged) {

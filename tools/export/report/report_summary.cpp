@@ -98,7 +98,7 @@ static void range_bar(report_ctx &c, const group_figures &g)
         "above " + limit_text(l.high, g.mmol) + " together " + fmt("%.1f%%", above_high) +
             ": target under 25%",
         "target under 5%"};
-    double x = geo.bar_x + geo.bar_w + 16, step = geo.bar_h / (double)RANGES;
+    double x = geo.legend_x, step = geo.bar_h / (double)RANGES;
     for (int r = RANGES - 1; r >= 0; r--) {
         double y = geo.bar_y + (RANGES - 1 - r) * step + step / 2 - 7;
         set_rgb(cr, range_colour(r));
