@@ -7,9 +7,9 @@
 
 #include "export.h"
 #include "files_data.h"
-#include "report.h"
+#include "report/report.h"
 #include "same_file.h"
-#include "xlsx.h"
+#include "xlsx/xlsx.h"
 #include "files_tmpdir.h"
 
 struct ExportRun {

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "export.h"
-#include "report.h"
+#include "report/report.h"
 #include "same_file.h"
-#include "xlsx.h"
+#include "xlsx/xlsx.h"
 
 int main(int argc, char **argv)
 {
