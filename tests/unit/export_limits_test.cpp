@@ -71,20 +71,22 @@ TEST_F(ExportLimitsRun, TheSummaryCountsTheBoundaryReadingsByTheTable)
     data_file("MG.DAT", HdrSpec{}, recs);
     ExportRun r = run({"--summary", "MG.DAT"});
     ASSERT_EQ(r.status, EXIT_DONE);
+    // The "All day" row of the time-in-ranges table, which follows its heading.
+    bool in_ranges = false;
     for (const std::string &l : lines(r.text, "\n")) {
-        if (l.rfind("All day", 0) != 0)
+        if (l.rfind("Time in ranges", 0) == 0)
+            in_ranges = true;
+        if (!in_ranges || l.rfind("All day", 0) != 0)
             continue;
         std::istringstream in(l.substr(7));
         std::vector<std::string> w;
         for (std::string s; in >> s;)
             w.push_back(s);
-        ASSERT_EQ(w.size(), 11u) << l;
-        EXPECT_EQ(std::vector<std::string>(w.begin() + 6, w.end()),
-                  (std::vector<std::string>{"12.5%", "25.0%", "25.0%", "25.0%", "12.5%"}))
+        EXPECT_EQ(w, (std::vector<std::string>{"12.5%", "25.0%", "25.0%", "25.0%", "12.5%"}))
             << l;
         return;
     }
-    ADD_FAILURE() << "no All day row:\n" << r.text;
+    ADD_FAILURE() << "no All day row of the ranges:\n" << r.text;
 }
 
 }  // namespace
