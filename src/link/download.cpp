@@ -90,20 +90,24 @@ static void error_box(const char *line1, const char *line2)
             { { 1, line1 }, { 2, line2 }, { 4, "Press any key to continue" } });
 }
 
-// Readings that the meter sent and the table does not hold (lines that held no
-// reading, lines beyond the announced count) are told with their numbers before the
-// data menu opens. A box, as the download's other warnings: the window's rows all
-// carry the download's own texts, and a box is seen and needs a key, where a line in
-// the data menu's window would sit under its menu unread.
+// Readings that the meter sent and the table does not hold are told with their
+// numbers before the data menu opens. Announced places that held no reading (noise
+// in a line's place, lines that never came) and lines beyond the count both stand
+// for them: a noise line pushes one reading past the count, so it is the larger of
+// the two that is missing, and only readings beyond the announced count make the
+// meter's count wrong. A box, as the download's other warnings: the window's rows
+// all carry the download's own texts, and a box is seen and needs a key, where a line
+// in the data menu's window would sit under its menu unread.
 static void tell_lost(void)
 {
     unsigned announced = (uint8_t)(rec_trap - 1);
     unsigned over = dump_over + (rec_msg > rec_trap ? rec_msg - rec_trap : 0);
-    unsigned lost = dump_unread + over;
+    unsigned lost = dump_unread > over ? dump_unread : over;
     if (lost == 0) return;
+    unsigned sent = num_recs + over;
     char line1[40], line2[40];
-    if (over)
-        snprintf(line1, sizeof line1, "METER announced %u, sent %u", announced, announced + over);
+    if (sent > announced)
+        snprintf(line1, sizeof line1, "METER announced %u, sent %u", announced, sent);
     else
         snprintf(line1, sizeof line1, "METER announced %u readings", announced);
     snprintf(line2, sizeof line2, "%u could not be read", lost);
