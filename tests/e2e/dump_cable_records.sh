@@ -13,18 +13,21 @@ picked() { case " ${CABLE_CASES:-$1} " in *" $1 "*) return 0 ;; esac; return 1; 
 cable_download "$E2E_TMP/clean.DAT"
 
 # Reading 2 (line 3; a 51-byte line: separator at 44, digits 45-48, CR LF 49-50).
-if picked tail_digit_dropped; then
+if picked tail_digit_dropped || picked tail_digit_to_nul; then
     "$METERSIM_BIN" -w "$E2E_TMP/inv.scn" && echo 'damaged_line = 2' >> "$E2E_TMP/inv.scn"
     CABLE_SCENARIO="$E2E_TMP/inv.scn" cable_download "$E2E_TMP/inv2.DAT"
     grep -c INV "$E2E_TMP/inv2.DAT" | grep -qx 1 || e2e_fail "the reference has no single INV"
+fi
+if picked tail_digit_dropped; then
     cable_download "$E2E_TMP/drop.DAT" --drop 3:46
     cable_same_file "$E2E_TMP/inv2.DAT" "$E2E_TMP/drop.DAT"
     echo "tail_digit_dropped: INV in place, the next reading intact"
 fi
-if picked lf_changed; then
-    cable_download "$E2E_TMP/lf.DAT" --change 3:50 x
-    cable_same_file "$E2E_TMP/clean.DAT" "$E2E_TMP/lf.DAT"
-    echo "lf_changed: the file is the clean one"
+if picked tail_digit_to_nul; then
+    # A digit that an adapter turned into a NUL (a framing error it did not report).
+    cable_download "$E2E_TMP/nul.DAT" --change 3:47 '\x00'
+    cable_same_file "$E2E_TMP/inv2.DAT" "$E2E_TMP/nul.DAT"
+    echo "tail_digit_to_nul: INV in place, the rest intact"
 fi
 if picked idle_before_dump; then
     cable_download "$E2E_TMP/idle0.DAT" --insert 0:0 'D "09:15 AM"T\r'
