@@ -7,6 +7,7 @@
 #include "platform/clock/clock.h"
 #include "platform/term/term.h"
 #include "platform/kit/kit.h"
+#include "platform/serial/serial.h"
 #include "present/present.h"
 #include "readings/dump.h"
 #include "readings/table.h"
@@ -14,10 +15,12 @@
 #include "ui/box.h"
 #include "ui/mschar.h"
 
+#include <cstdio>
 #include <cstring>
 
 static constexpr uint32_t SILENCE_TICKS = 75;   // a dump ends after this much silence
 static constexpr int64_t GATHER_US = 20000;      // about 19 bytes at 9600 baud
+static constexpr int OVER_QUIET_BYTES = 8;       // a dump that goes on does so at once
 
 // Lines the dump will bring: the reading count at the header's second byte, plus the
 // header itself, in 8 bits.
@@ -67,10 +70,48 @@ static void collect(void)
     }
 }
 
+// A meter that sends more lines than its header announced goes on right after the
+// last one wanted: a look of a few bytes' time counts what still comes (dump_over), so
+// that the user hears of readings that did not fit the count. A dump that has ended
+// stays quiet, and the look costs some milliseconds; it ends after 75 ticks however
+// long the line keeps talking.
+static void watch_overrun(void)
+{
+    int baud = speed_bauds[curr_baud < SPEED_COUNT ? curr_baud : 0];
+    int64_t quiet = (int64_t)OVER_QUIET_BYTES * 10 * 1000000 / baud;
+    uint32_t start = bios_ticks();
+    while (us_until_ticks(start, SILENCE_TICKS) > 0 && serial->wait(quiet))
+        link_pump(0);
+}
+
 static void error_box(const char *line1, const char *line2)
 {
     msg_box(7, 22, 14, 58, ATTR_ERROR, true,
             { { 1, line1 }, { 2, line2 }, { 4, "Press any key to continue" } });
+}
+
+// Readings that the meter sent and the table does not hold are told with their
+// numbers before the data menu opens. Announced places that held no reading (noise
+// in a line's place, lines that never came) and lines beyond the count both stand
+// for them: a noise line pushes one reading past the count, so it is the larger of
+// the two that is missing, and only readings beyond the announced count make the
+// meter's count wrong. A box, as the download's other warnings: the window's rows
+// all carry the download's own texts, and a box is seen and needs a key, where a line
+// in the data menu's window would sit under its menu unread.
+static void tell_lost(void)
+{
+    unsigned announced = (uint8_t)(rec_trap - 1);
+    unsigned over = dump_over + (rec_msg > rec_trap ? rec_msg - rec_trap : 0);
+    unsigned lost = dump_unread > over ? dump_unread : over;
+    if (lost == 0) return;
+    unsigned sent = num_recs + over;
+    char line1[40], line2[40];
+    if (sent > announced)
+        snprintf(line1, sizeof line1, "METER announced %u, sent %u", announced, sent);
+    else
+        snprintf(line1, sizeof line1, "METER announced %u readings", announced);
+    snprintf(line2, sizeof line2, "%u could not be read", lost);
+    error_box(line1, line2);
 }
 
 // The dump is in (or the wait for it ended): judge it and hand it on.
@@ -90,6 +131,7 @@ static void judge_dump(void)
         proc_data();
         if (buff_status == BUFF_DOWNLOADED) wcenters(3, ATTR_DIALOG, "Processing Complete");
         delay(500);
+        if (buff_status == BUFF_DOWNLOADED) tell_lost();
     }
 }
 
@@ -109,8 +151,10 @@ static void take_dump(void)
     if (xmit_str("DMF") != 0) return;
     wcenters(5, ATTR_DIALOG, "    Readings Received");
     if (xmit_str("DMP") != 0) return;
+    dump_over = 0;
     rec_trap = lines_announced();
     collect();
+    if (rec_msg >= rec_trap && rec_trap > 1) watch_overrun();
     judge_dump();
 }
 

@@ -35,7 +35,8 @@ uint8_t xmit_once(const char *out_str);
 void init_comm(void);
 
 // Main-menu 'D': sets buff_status 0, connects when the link is down, switches the meter
-// to English, reads its clock, takes and processes the dump, puts the language back.
+// to English, reads its clock, takes and processes the dump (telling, with their
+// number, readings the meter sent that could not be read), puts the language back.
 // On success (buff_status 1) sets file_name to 12 blanks and runs the data menu, which
 // leaves buff_status and the table as its choices made them; otherwise shows why and
 // leaves buff_status 0. Sets curr_lang and curr_lang_tag.

@@ -4,7 +4,10 @@
 // for the meter it calls link_pump, which blocks in poll() until bytes arrive or the
 // deadline, and hands every byte to new_handler, which applies the receive rules:
 // the two buffers and their last-byte rule, the wanted-line limit rec_trap, the line
-// count rec_msg, and the dropping of 'T'/'P' display lines outside the set-up.
+// count rec_msg, and the dropping of 'T'/'P' display lines outside the set-up. The
+// dump buffer takes the meter's lines as a real cable brings them: a line ends at CR or
+// LF (each kept line stored with CR LF), empty lines, noise shorter than a line and the
+// meter's display lines are set aside, and control bytes are left out of the line.
 #pragma once
 #include <cstdint>
 #include "readings/dump_input.h"  // msg_buff, dump_buff, rec_msg, rec_trap
@@ -17,10 +20,13 @@ extern uint8_t init_proc;             // 1 while the connection set-up runs
 
 extern volatile uint8_t buff_select;  // 1 reply buffer msg_buff, 2 download buffer dump_buff
 extern volatile uint16_t rec_buff_ind;// where the next byte goes in the active buffer
+extern uint16_t dump_over;            // dump lines that came after the wanted ones, counted
+                                      // since the download last set it to 0
 
 // Applies the receive rules to one byte; err: it came with a framing/overrun error.
 // Stores it in the active buffer, moves rec_buff_ind and counts a complete line in
-// rec_msg; does nothing once rec_msg has reached rec_trap.
+// rec_msg; once rec_msg has reached rec_trap it stores nothing (in the dump buffer it
+// counts the further lines in dump_over).
 void new_handler(unsigned char c, int err);
 // Waits for bytes until `timeout_us` has passed (0: only takes what is waiting) and
 // feeds them to new_handler; returns as soon as at least one byte was handled.

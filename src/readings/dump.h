@@ -1,6 +1,7 @@
 // dump.h - turning the meter's memory dump into the header and the reading table; the
 // line checksum; time tags and the 12-to-24-hour conversion.
 #pragma once
+#include <cstdint>
 
 // The tail test of one meter line (a reply or a dump line) whose carriage return is at
 // line[cr]: the four characters before it must be hexadecimal digits (either case)
@@ -18,8 +19,10 @@ int  val_cksum(const char *val_str);
 // leaving buff_status 0: with a red box when the header line fails its checksum (header,
 // table, num_recs and notes_changed unchanged); silently when more than 250 readings
 // are announced (then num_recs is 0 and the table empty). Otherwise buff_status stays
-// as the caller set it.
+// as the caller set it, and dump_unread tells how many announced readings are not in
+// the table (lines that held no reading, or never came).
 void proc_data(void);
+extern uint16_t dump_unread;          // readings announced but not read, by proc_data
 
 // The time tag of the record-like text time_str (layout.h: date at REC_DATE, time at
 // REC_TIME, AM/PM at REC_AM_PM, "M" at REC_CLOCK12) with the header's date-format flag

@@ -7,7 +7,8 @@
 // the day from position 3, each of day, date and time up to the next quote, the next
 // field three characters after that quote; the value field is a mark, one character
 // passed over and the value text up to its quote; the event code three characters
-// after that quote; the next line eleven characters after it.
+// after that quote. The next reading is read from the next line, wherever the cable
+// put its line end, so a line that lost or gained a byte damages no other.
 //
 // Every read stays inside the current line (up to its CR or LF) and the received data
 // (dump_buff up to its zero byte), whatever the meter sent.
@@ -30,39 +31,92 @@ static_assert(sizeof COL_HEADS - 1 == 65 && sizeof COL_DASHES - 1 == 73, "headin
 
 int data_end;                       // index of the zero byte that ends the received data
 
+// The shortest line of the meter: its tail alone (separator and four hex digits).
+constexpr int LINE_MIN = 5;
+// A line's room: the meter's lines are at most 88 characters with their CR (a longer
+// one fails its checksum test anyway), so what is cut here is never read.
+constexpr int LINE_CAP = 160;
+
+// One line of the dump as read, apart from the buffer: its bytes without the control
+// bytes that a cable adds (the meter writes none), then CR when the line had its end,
+// and a zero byte.
 struct Line {
-    int start;                      // first character
-    int end;                        // its CR or LF, or the end of the data
+    char t[LINE_CAP + 2];
+    int len;                        // bytes before the line end
 };
 
-Line line_at(int start)
+// The next line of the dump from pos on, and pos moved past it. A line is what ends
+// in CR or LF; the line ends that follow (CR LF, CR CR LF, empty lines) end nothing.
+// Lines that the receive rules set aside are passed over here too, so the dump reads
+// the same however it came into the buffer: noise shorter than a line, and the
+// meter's display lines, whose last byte is 'T' or 'P' where a dump line has a hex
+// digit. False at the end of the data.
+bool next_line(int &pos, Line &l)
 {
-    int e = start;
-    while (e < data_end && dump_buff[e] != '\r' && dump_buff[e] != '\n')
-        e++;
-    return Line{ start, e };
-}
-
-// The character at absolute index i when it lies inside the line, else 0.
-unsigned char in_line(const Line &l, int i)
-{
-    return i >= l.start && i < l.end ? dump_buff[i] : 0;
-}
-
-// The line's checksum test. Near the end of the data it runs on a copy, so that it
-// sees only received data even in a buffer that has no zero byte.
-int line_cksum(int start)
-{
-    if (start + 88 < data_end)
-        return val_cksum(reinterpret_cast<const char *>(dump_buff) + start);
-    char copy[89];
-    int n = 0;
-    while (n < 88 && start + n < data_end) {
-        copy[n] = (char)dump_buff[start + n];
-        n++;
+    for (;;) {
+        while (pos < data_end && (dump_buff[pos] == '\r' || dump_buff[pos] == '\n'))
+            pos++;
+        if (pos >= data_end)
+            return false;
+        l.len = 0;
+        while (pos < data_end && dump_buff[pos] != '\r' && dump_buff[pos] != '\n') {
+            unsigned char c = dump_buff[pos++];
+            if (c >= 0x20 && l.len < LINE_CAP)
+                l.t[l.len++] = (char)c;
+        }
+        // A line cut off by the end of the data has no CR, so its checksum fails.
+        bool ended = pos < data_end;
+        l.t[l.len] = ended ? '\r' : 0;
+        l.t[l.len + 1] = 0;
+        char last = l.len > 0 ? l.t[l.len - 1] : 0;
+        if (l.len >= LINE_MIN && last != 'T' && last != 'P')
+            return true;
     }
-    copy[n] = 0;
-    return val_cksum(copy);
+}
+
+// A stretch of one line: the record's text from its first character.
+struct View {
+    const char *p;
+    int n;                          // up to, not including, the line end
+};
+
+// The character at i when it lies inside the line, else 0.
+unsigned char in_line(const View &v, int i)
+{
+    return i >= 0 && i < v.n ? (unsigned char)v.p[i] : 0;
+}
+
+bool record_start_at(const Line &l, int s)
+{
+    return l.t[s] == 'P' && l.t[s + 1] == ' ' && l.t[s + 2] == '"';
+}
+
+// Where the reading begins in its line, and whether its checksum holds. Bytes before
+// it (noise between the previous line's end and this record) are no part of it: when
+// the line's checksum fails from its first byte but holds from a later `P "`, the
+// reading starts there. A line that fails its checksum keeps its first byte as the
+// start when that passes the start test (the record is INV), else starts at its first
+// `P "`. False when the line holds no reading at all.
+bool find_record(const Line &l, int &s, bool &sum_ok)
+{
+    sum_ok = val_cksum(l.t) == 0;
+    s = 0;
+    if (sum_ok)
+        return true;
+    for (int i = 1; i + 2 < l.len; i++)
+        if (record_start_at(l, i) && val_cksum(l.t + i) == 0) {
+            s = i;
+            sum_ok = true;
+            return true;
+        }
+    if (l.t[0] == 'P' || (l.len > 1 && l.t[1] == ' '))
+        return true;
+    for (int i = 1; i + 2 < l.len; i++)
+        if (record_start_at(l, i)) {
+            s = i;
+            return true;
+        }
+    return false;
 }
 
 // Copies n characters of src into dst; zero bytes become blanks so the header stays
@@ -83,16 +137,16 @@ char *put_str(char *dst, const char *s)
 }
 
 // n characters of the header line from position pos; blanks where the line has ended.
-char *put_hdr_field(char *dst, const Line &hl, int pos, int n)
+char *put_hdr_field(char *dst, const View &hl, int pos, int n)
 {
     for (int i = 0; i < n; i++) {
-        unsigned char c = in_line(hl, hl.start + pos + i);
+        unsigned char c = in_line(hl, pos + i);
         *dst++ = c ? (char)c : ' ';
     }
     return dst;
 }
 
-void build_header(const Line &hl)
+void build_header(const View &hl)
 {
     int k = in_line(hl, 50) == '"' ? 1 : 0;     // one form of the line has a quote at 50
 
@@ -135,22 +189,21 @@ struct Stats {
 // A field from pos up to the next quote of the line, copied into a slot of w columns
 // (cut when longer, blank-padded when shorter, so every record keeps its columns).
 // Returns the index of the closing quote, or the line's end when it has none.
-int copy_field(const Line &l, int pos, char *slot, int w)
+int copy_field(const View &l, int pos, char *slot, int w)
 {
-    int q = pos < l.start ? l.start : pos;
-    while (q < l.end && dump_buff[q] != '"')
+    int q = pos;
+    while (q < l.n && l.p[q] != '"')
         q++;
     for (int i = 0; i < w; i++)
-        slot[i] = pos + i < q ? (char)dump_buff[pos + i] : ' ';
+        slot[i] = pos + i < q ? l.p[pos + i] : ' ';
     return q;
 }
 
-// One reading line into record rec; returns where the next line begins.
-int build_record(int start, char *rec, bool mmol, bool mg, Stats &st)
+// One reading (its line from its start, and whether its checksum held) into record rec.
+void build_record(const View &l, bool sum_ok, char *rec, bool mmol, bool mg, Stats &st)
 {
-    Line l = line_at(start);
-    bool valid = line_cksum(start) == 0 &&
-                 (in_line(l, start) == 'P' || in_line(l, start + 1) == ' ');
+    const int start = 0;
+    bool valid = sum_ok && (in_line(l, start) == 'P' || in_line(l, start + 1) == ' ');
     const int vw = mmol ? REC_VALUE_MMOL : REC_VALUE_MG;   // the event lands at REC_EVENT
 
     memset(rec, ' ', REC_LEN);
@@ -163,7 +216,7 @@ int build_record(int start, char *rec, bool mmol, bool mg, Stats &st)
 
     // A "?" at the end of the value text marks the reading not valid and shows blank.
     int vlen = vq - (pos + 2);
-    if (vlen > 0 && dump_buff[vq - 1] == '?') {
+    if (vlen > 0 && l.p[vq - 1] == '?') {
         valid = false;
         if (vlen <= vw)
             rec[REC_VALUE + vlen - 1] = ' ';
@@ -198,16 +251,6 @@ int build_record(int start, char *rec, bool mmol, bool mg, Stats &st)
                 st.fmax = v;
         }
     }
-
-    if (vq < l.end)
-        return vq + 11;
-    // No closing quote on the value: go on after this line's end instead.
-    int next = l.end;
-    if (next < data_end && dump_buff[next] == '\r')
-        next++;
-    if (next < data_end && dump_buff[next] == '\n')
-        next++;
-    return next;
 }
 
 void put_stats(const Stats &st, bool mg)
@@ -230,23 +273,27 @@ void put_stats(const Stats &st, bool mg)
 
 } // namespace
 
+uint16_t dump_unread;
+
 void proc_data(void)
 {
+    dump_unread = 0;
     // The received data ends at its zero byte; a buffer without one ends at its last
     // byte, which is then never read.
     const void *zero = memchr(dump_buff, 0, sizeof dump_buff - 1);
     data_end = zero ? (int)(static_cast<const unsigned char *>(zero) - dump_buff)
                     : (int)sizeof dump_buff - 1;
 
-    if (line_cksum(0) != 0) {
+    static Line l;                           // the line being read
+    int pos = 0;
+    if (!next_line(pos, l) || val_cksum(l.t) != 0) {
         msg_box(7, 22, 14, 58, ATTR_ERROR, true,
                 { { 1, "Error - Invalid Download Header" }, { 2, "Data has not been read" },
                   { 4, "Press any key to continue" } });
         buff_status = BUFF_EMPTY;
         return;
     }
-    Line hl = line_at(0);
-    build_header(hl);
+    build_header(View{ l.t, l.len });
 
     notes_changed = 0;                      // a new table: no notes typed into it yet
     num_recs = (uint16_t)(rec_trap - 1);    // 8-bit 0 (255 announced) gives 65,535
@@ -262,18 +309,23 @@ void proc_data(void)
     const bool mmol = header[HDR_UNITS] == 'M';
     Stats st;
 
-    int s = 0;                               // the first reading follows the first LF
-    while (s < data_end && dump_buff[s] != '\n')
-        s++;
-    s++;
-
+    // Each reading is read from its own line (record i from the i-th reading line, so
+    // the table keeps the meter's order, newest first): a damaged line damages only its
+    // own record. A line that holds no reading is no record.
     int built = 0;
-    while (built < num_recs && s < data_end) {
-        s = build_record(s, disp_buff + built * REC_LEN, mmol, mg, st);
+    while (built < num_recs && next_line(pos, l)) {
+        int s;
+        bool sum_ok;
+        if (!find_record(l, s, sum_ok))
+            continue;
+        build_record(View{ l.t + s, l.len - s }, sum_ok, disp_buff + built * REC_LEN, mmol, mg,
+                     st);
         built++;
     }
-    // A dump that ends before every announced line was read keeps only the records
-    // built from it, so the count never covers text that was not written.
+    // A dump that ends before every announced reading was read keeps only the records
+    // built from it, so the count never covers text that was not written; how many are
+    // missing is left for the download to tell.
+    dump_unread = (uint16_t)(num_recs - built);
     num_recs = (uint16_t)built;
     disp_buff[built * REC_LEN] = 0;
 

@@ -24,9 +24,9 @@
 # path is then in $E2E_METER_PORT, ready for GLYMARK_PORTS. It is stopped when the
 # script ends. Its idle lines come every $E2E_METER_IDLE_MS ms (default 1000), so the
 # speed search finds it soon; a script about the search sets it empty for the meter's
-# own 2 s. Not shorter: an idle line that the meter begins while the program pauses
-# between the "DMF" reply and "DMP" (a loaded machine) lands in the dump as its first
-# line, as it would from a real meter, and the download finds no readings.
+# own 2 s. An idle line that the meter begins while the program pauses between the
+# "DMF" reply and "DMP" (a loaded machine) lands in the dump, as it would from a real
+# meter; the download sets it aside (tests/e2e/dump_cable_records.sh).
 #
 # Rows and columns are screen cells counted from 0, as the program counts them.
 # Functions that check something call e2e_fail (which dumps the screen and exits 1).

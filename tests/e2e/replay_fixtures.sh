@@ -7,6 +7,7 @@
 # way: record it with GLYMARK_TRACE, put it in the folder and a function here that
 # does what was done.
 source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
+source "${E2E_DIR:-$(dirname "$0")}/../support/cable_e2e.sh"   # cable_same_file
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}" "${METERSIM_BIN:?METERSIM_BIN is not set}"
 
 SESSIONS="$(cd "${E2E_DIR:-$(dirname "$0")}/../fixtures/sessions" && pwd)"
@@ -37,8 +38,25 @@ session_download()
 {
     e2e_download_to_menu
     save_checked 40
+    cp "$E2E_WORK"/*.DAT "$E2E_TMP/download.DAT"     # what the cable sessions must give
     rm -f "$E2E_WORK"/*.DAT
 }
+
+# A cable's worst deviations of the dump (metersim's cable keys): the saved file is the
+# plain download's, byte for byte apart from the download's date and time.
+session_cable()
+{
+    e2e_download_to_menu
+    save_checked 40
+    cable_same_file "$E2E_TMP/download.DAT" "$(ls "$E2E_WORK"/*.DAT | head -n 1)"
+    rm -f "$E2E_WORK"/*.DAT
+}
+scenario_nul_in_reading() { printf 'nul_in_line = 5\n'; }
+session_nul_in_reading() { session_cable; }
+scenario_cr_only() { printf 'line_end = cr\n'; }
+session_cr_only() { session_cable; }
+scenario_cr_cr_lf() { printf 'line_end = crcrlf\n'; }
+session_cr_cr_lf() { session_cable; }
 
 scenario_damaged_line() { printf 'damaged_line = 3\n'; }
 session_damaged_line()
@@ -81,10 +99,11 @@ session_speed_2400()
     e2e_wait_text "MAIN MENU"
 }
 
-NAMES=(download damaged_line settings_edit speed_2400)
+NAMES=(download damaged_line settings_edit speed_2400 nul_in_reading cr_only cr_cr_lf)
 
 if [ "${RECORD_FIXTURES:-}" = 1 ]; then
-    for name in "${NAMES[@]}"; do
+    # RECORD_ONLY="a b" records only those (the cable sessions after "download").
+    for name in ${RECORD_ONLY:-"${NAMES[@]}"}; do
         # The built-in meter (its readings, its fixed clock) with the session's changes.
         "$METERSIM_BIN" -w "$E2E_TMP/$name.scn" || e2e_fail "metersim -w failed"
         "scenario_$name" >> "$E2E_TMP/$name.scn"

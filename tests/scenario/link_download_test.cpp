@@ -256,6 +256,41 @@ TEST_F(Download, RefusedDumpEndsInTheErrorText)
     EXPECT_EQ(fake::log.back(), "DMSL2");
 }
 
+// Readings the meter sent that the table cannot hold are told with their numbers, in
+// a box after "Processing Complete", before the data menu; a clean dump shows none.
+TEST_F(Download, ReadingsNotReadAreToldWithTheirCount)
+{
+    const struct { const char *name; std::string wire; const char *line1, *line2; int recs; } cases[] = {
+        { "more than announced", dump_header(3) + readings(0, 5),
+          "METER announced 3, sent 5", "2 could not be read", 3 },
+        { "a noise line in a reading's place",
+          dump_header(3) + reading(0) + "#####~~~~~\r\n" + readings(1, 3),
+          "METER announced 3 readings", "1 could not be read", 2 },
+        { "clean", dump_header(3) + readings(0, 3), nullptr, nullptr, 3 },
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        dump({ { 0, k.wire } });
+        int recs = -1;
+        hl_watch_flushes([&] { if (buff_status == 1) recs = num_recs; });
+        hl_key(HK_ENTER);                // "Press any key to start"
+        hl_key(HK_ENTER);                // the box
+        download_data();
+        EXPECT_EQ(recs, k.recs);
+        if (k.line1) {
+            EXPECT_TRUE(seen_in(ERR_BOX, 1, k.line1));
+            EXPECT_TRUE(seen_in(ERR_BOX, 2, k.line2));
+            EXPECT_TRUE(seen_in(ERR_BOX, 4, "Press any key to continue"));
+            EXPECT_TRUE(in_order(first_at(DL_WIN, 3, "Processing Complete"),
+                                 first_at(ERR_BOX, 2, k.line2)));
+        } else {
+            EXPECT_FALSE(hl_seen("could not be read"));
+        }
+        EXPECT_EQ(fake::log.back(), "DMSL2");
+    }
+}
+
 class Erase : public Download {};
 
 TEST_F(Erase, EscapeAtEitherConfirmationSendsNothing)

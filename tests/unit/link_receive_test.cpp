@@ -42,10 +42,20 @@ const Case cases[] = {
     { "reply_drops_P_line",       1, 1, 0, "12:00P\rOK\r",  1, 3, "OK\r" },
     { "reply_keeps_lowercase_t",  1, 1, 0, "ABt\r",          1, 4, "ABt\r" },
     { "setup_counts_T_and_P",     1, 3, 1, "AT\rBP\rC\r",    3, 8, "AT\rBP\rC\r" },
-    { "dump_counts_T_and_P",      2, 5, 0, "AT\rBP\r",       2, 6, "AT\rBP\r" },
+    // The dump: every kept line stored with CR LF; display lines ('T', 'P'), empty
+    // lines and noise shorter than a line tail set aside; control bytes left out.
+    { "dump_sets_aside_T_and_P",  2, 5, 0, "D \"9:15 AM\"T\rH0001\rD \"SUN\"P\r", 1, 7, "H0001\r\n" },
+    { "dump_cr_only",             2, 5, 0, "H0001\rR0002\r", 2, 14, "H0001\r\nR0002\r\n" },
+    { "dump_lf_only",             2, 5, 0, "H0001\nR0002\n", 2, 14, "H0001\r\nR0002\r\n" },
+    { "dump_cr_cr_lf",            2, 5, 0, "H0001\r\r\nR0002\r\r\n", 2, 14, "H0001\r\nR0002\r\n" },
+    { "dump_empty_lines",         2, 5, 0, "\r\nH0001\r\n\r\n\nR0002\r\n", 2, 14, "H0001\r\nR0002\r\n" },
+    { "dump_short_noise_line",    2, 5, 0, "H0001\r@#\nR0002\r\n", 2, 14, "H0001\r\nR0002\r\n" },
+    { "dump_stray_joins_next",    2, 5, 0, "H0001\r\n@#R0002\r\n", 2, 16, "H0001\r\n@#R0002\r\n" },
+    { "dump_control_bytes_out",   2, 5, 0, "H00\x01" "01\r\nR\x7f" "0002\r\n", 2, 15, "H0001\r\nR\x7f" "0002\r\n" },
+    { "dump_idle_tail_first",     2, 5, 0, "AM\"T\rH0001\r\n", 1, 7, "H0001\r\n" },
     { "trap_zero_stores_nothing", 1, 0, 0, "ABC\r",          0, 0, "####" },
     { "stops_at_trap",            1, 1, 0, "A\rB\r",         1, 2, "A\r##" },
-    { "stops_at_trap_in_dump",    2, 2, 0, "H\rR\rX\r",      2, 4, "H\rR\r##" },
+    { "stops_at_trap_in_dump",    2, 2, 0, "H0001\rR0002\rX0003\r", 2, 14, "H0001\r\nR0002\r\n##" },
     { "lone_cr_is_counted",       1, 1, 0, "\r",             1, 1, "\r#" },
     { "error_byte_dropped",       1, 1, 0, "A~XB\r",         1, 3, "AB\r#" },
     { "error_cr_not_a_line_end",  1, 1, 0, "A~\rB\r",        1, 3, "AB\r#" },
@@ -72,6 +82,30 @@ TEST_P(ReceiveRules, StoresAndCounts)
 INSTANTIATE_TEST_SUITE_P(Table, ReceiveRules, ::testing::ValuesIn(cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A NUL is a byte like any other control byte: it ends neither the line nor the dump.
+TEST(ReceiveDump, NulIsLeftOutOfItsLineAndEndsNothing)
+{
+    reset(2, 3, 0);
+    feed(std::string("H00\0" "01\r\nR\0" "0002\r\n", 16));
+    EXPECT_EQ(rec_msg, 2);
+    EXPECT_EQ(std::string((const char *)dump_buff, rec_buff_ind), "H0001\r\nR0002\r\n");
+}
+
+// Lines after the wanted ones are not stored but counted, by the same rules.
+TEST(ReceiveDump, LinesAfterTheWantedOnesAreCounted)
+{
+    reset(2, 2, 0);
+    dump_over = 0;
+    feed("H0001\r\nR0002\r\nR0003\r\nD \"9:15 AM\"T\r\r\nR0004\r");
+    EXPECT_EQ(rec_msg, 2);
+    EXPECT_EQ(dump_over, 2);
+    EXPECT_EQ(std::string((const char *)dump_buff, rec_buff_ind), "H0001\r\nR0002\r\n");
+    reset(1, 1, 0);                      // the reply buffer counts nothing after its line
+    dump_over = 0;
+    feed("OK\rR0003\r");
+    EXPECT_EQ(dump_over, 0);
+}
+
 // An overlong line keeps overwriting the last byte of its buffer and is still counted.
 TEST(ReceiveOverflow, ReplyBufferLastByteOverwritten)
 {
@@ -91,7 +125,7 @@ TEST(ReceiveOverflow, DumpBufferLastByteOverwritten)
     EXPECT_EQ(rec_msg, 1);
     EXPECT_EQ(dump_buff[13099], '\r');
     EXPECT_EQ(dump_buff[13098], 'y');
-    feed("A\r");   // the next line still lands on the last byte and is counted
+    feed("A0001\r");   // the next line still lands on the last byte and is counted
     EXPECT_EQ(rec_msg, 2);
     EXPECT_EQ(rec_buff_ind, 13099);
 }

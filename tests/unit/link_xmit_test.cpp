@@ -53,7 +53,7 @@ TEST_F(Xmit, GoodReplyIsLeftInTheBufferWithAZeroAfterIt)
 // the receive state starts afresh: nothing of the dump counts toward the reply.
 TEST_F(Xmit, ShortCommandAfterTheDumpUsesTheReplyBufferAgain)
 {
-    fake::on("DMP", "P 001\rR1\r");
+    fake::on("DMP", "P 001\rR0001\r");
     ASSERT_EQ(xmit_str("DMP"), 0);
     for (int i = 0; i < 5 && rec_msg < 2; i++) link_pump(100000);
     ASSERT_EQ(rec_msg, 2);

@@ -280,7 +280,8 @@ TEST(ProcData, BadReadingLinesStayInsideLineAndRecord)
         { "no quotes at all", "P no quotes here at all 1234\r\n" + good, 3, 2 },
         { "truncated last line", good + "P \"TUE\",\"05/1", 3, 2 },
         { "bytes above 127", with_tail("P \"\xC4\xB3\xFF\",\"\x80\x81\",\"\xFE\",\"! \xE9\xE9\",\"\x90"), 2, 1 },
-        { "garbage", std::string("\x01\x02\"\"\"\"\"\"\"\"\"\"\r\n\n\n\"\"", 18), 5, 4 },
+        // Quotes and control bytes hold no reading: no blank records are made of them.
+        { "garbage", std::string("\x01\x02\"\"\"\"\"\"\"\"\"\"\r\n\n\n\"\"", 18), 5, 0 },
         { "long day text", reading_line(longday) + good, 3, 2 },
         { "only a header", "", 4, 0 },
     };

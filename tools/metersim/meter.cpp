@@ -8,6 +8,7 @@
 
 #include "civil.h"
 #include "lines.h"
+#include "wire.h"
 
 namespace metersim {
 
@@ -161,16 +162,17 @@ struct Meter::Impl {
         bool wrong = ++replies == cur.bad_checksum_reply;
         uint64_t start = (now_us + REPLY_DELAY_US) * 1000;
         int count = (int)recs.size();
+        const Civil now = clock_now(now_us);
+        std::string before = wire_before_dump(cur, now);      // the cable's faults: wire.h
+        if (!before.empty()) queue(before, REPLY, start);
         for (int j = 0; j <= count; j++) {
             uint64_t at = start > free_ns ? start : free_ns;
             if (j > 0) at += (uint64_t)cur.dump_line_gap_ms * 1000000;
             if (j == cur.dump_pause_after) at += (uint64_t)cur.dump_pause_ms * 1000000;
-            if (j == 0)
-                queue(with_tail(header_text(cur, count), true, wrong), REPLY, at);
-            else
-                queue(with_tail(reading_text(shown(recs[j - 1]), cur.mmol), true,
-                                j - 1 == cur.damaged_line),
-                      REPLY, at);
+            std::string line = j == 0 ? with_tail(header_text(cur, count), true, wrong)
+                                      : with_tail(reading_text(shown(recs[j - 1]), cur.mmol), true,
+                                                  j - 1 == cur.damaged_line);
+            queue(wire_dump_line(cur, j, line, now), REPLY, at);
         }
     }
 

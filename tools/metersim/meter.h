@@ -67,6 +67,17 @@ struct Scenario {
     // whatever the time format setting says (a meter whose reply and setting disagree);
     // 0: in the setting's form. The idle display lines keep the setting's form.
     int clock_reply = 0;                  // 0, 12 or 24
+    // Cable faults of the dump: what a real line does to the meter's lines on the way
+    // (wire.h; dump lines are counted from 0, the header; readings from 0).
+    int line_end = 0;                     // 0 CR LF, 1 CR only, 2 LF only, 3 CR CR LF
+    int nul_in_line = -1;                 // reading i arrives with a NUL inside its date
+    int empty_line_after = -1;            // an empty line after dump line n
+    int stray_after = -1;                 // stray bytes after dump line n
+    bool idle_before_dump = false;        // a display line just before the dump's header
+    int idle_after = -1;                  // a display line after dump line n
+    int tail_damage_line = -1;            // reading i has one byte of its tail damaged:
+    bool tail_drop = false;               // dropped (else changed),
+    int tail_damage_byte = 1;             // 0 separator, 1-4 digits, 5 on its line end
 };
 
 constexpr int MAX_READINGS = 999;         // what the 4-digit count of the dump header holds

@@ -2,6 +2,7 @@
 #include "civil.h"
 #include "lines.h"
 #include "meter.h"
+#include "wire.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +249,8 @@ bool load_scenario(const std::string &path, Scenario &out, std::string &err)
             if (!extra.empty()) return fail("reading: unexpected '" + extra + "'");
             pending.push_back(r);
             if ((int)pending.size() > MAX_READINGS) return fail("more than 999 readings");
+        } else if (int w = load_wire_key(key, val, s)) {
+            if (w < 0) return bad();
         } else {
             return fail("unknown key '" + key + "'");
         }
@@ -314,6 +317,7 @@ bool save_scenario(const std::string &path, const Scenario &s, std::string &err)
     if (s.idle_line_ms != 2000) f << "idle_line_ms = " << s.idle_line_ms << "\n";
     if (s.dump_line_gap_ms) f << "dump_line_gap_ms = " << s.dump_line_gap_ms << "\n";
     if (s.clock_reply) f << "clock_reply = " << s.clock_reply << "\n";
+    save_wire_keys(f, s);
     f << "# readings, newest first: date time value [mark [event]]\n";
     for (const Reading &r : s.readings) {
         Civil rc;
