@@ -51,8 +51,17 @@ static void collect(void)
             start = bios_ticks();
         }
         int64_t left = us_until_ticks(start, SILENCE_TICKS);
-        if (left <= 0) break;
+        if (left <= 0) {
+            // The silence may be the program's own (stopped, a loaded machine): what
+            // came meanwhile waits in the port. Bytes there mean the meter went on.
+            uint16_t lines = rec_msg, ind = rec_buff_ind;
+            link_drain();
+            if (rec_msg == lines && rec_buff_ind == ind) break;
+            start = bios_ticks();
+            continue;
+        }
         link_pump(left);
+        if (port_lost()) break;
         if (rec_msg >= rec_trap) break;
         // The dump comes a byte at a time; letting a few lines' worth gather between
         // looks keeps the transfer from waking the program for every byte.
@@ -64,6 +73,41 @@ static void collect(void)
         wgotoxy(5, 11);
         wprintf("%3d", (int)rec_msg);
         console->flush();
+    }
+}
+
+// Where the first line in dump_buff ends (its carriage return), or -1.
+static int first_line_end(void)
+{
+    for (int i = 0; i < (int)rec_buff_ind && i < (int)sizeof dump_buff; i++)
+        if (dump_buff[i] == 0x0D) return i;
+    return -1;
+}
+
+// The meter's display lines (ending in 'T' or 'P', no checksum) that were on their way
+// when "DMP" went out are not the dump's header: a meter that is slow to answer goes on
+// showing them until it starts the dump. Each is put aside, what followed it kept, and
+// the header is waited for as long as a reply is. False when none came.
+static bool header_awaited(void)
+{
+    uint32_t start = bios_ticks();
+    for (;;) {
+        while (rec_msg > 0) {
+            int cr = first_line_end();
+            if (cr < 1 || (dump_buff[cr - 1] != 'T' && dump_buff[cr - 1] != 'P')) return true;
+            int rest = (int)rec_buff_ind - (cr + 1);
+            memmove(dump_buff, dump_buff + cr + 1, (size_t)(rest > 0 ? rest : 0));
+            rec_buff_ind = (uint16_t)(rest > 0 ? rest : 0);
+            rec_msg = rec_msg - 1;
+        }
+        int64_t left = us_until_ticks(start, SILENCE_TICKS);
+        if (left <= 0) {
+            link_drain();
+            if (rec_msg > 0) continue;
+            return false;
+        }
+        link_pump(left);
+        if (port_lost()) return false;
     }
 }
 
@@ -109,8 +153,11 @@ static void take_dump(void)
     if (xmit_str("DMF") != 0) return;
     wcenters(5, ATTR_DIALOG, "    Readings Received");
     if (xmit_str("DMP") != 0) return;
-    rec_trap = lines_announced();
-    collect();
+    // Without a header nothing more is awaited: the dump timed out.
+    if (header_awaited()) {
+        rec_trap = lines_announced();
+        collect();
+    }
     judge_dump();
 }
 

@@ -11,7 +11,9 @@ extern uint8_t xmit_stat;             // 0 ok, 1 transmit timeout, 2 receive tim
                                       // 3 checksum error
 
 // Sends out_str and waits for its reply; after three failed attempts shows the retry
-// box (any key: three more, Escape: give up). Returns and leaves xmit_stat. Leaves the
+// box (any key: three more, Escape: give up, which also sets comm_ok 0 so that the
+// next choice needing the meter searches again). A port that went away is opened
+// again by the next attempt. Returns and leaves xmit_stat. Leaves the
 // receive state armed for the reply: after a short command buff_select 1, rec_trap 1,
 // and on success msg_buff holds the reply and a zero byte, rec_buff_ind its length
 // (CR included); after "DMP" buff_select 2 and rec_trap 251, the dump still arriving.
@@ -28,6 +30,11 @@ bool xmit_cancelled(void);
 // One attempt of xmit_str, without retries or the retry box (whatever was cancelled).
 // Returns and leaves xmit_stat.
 uint8_t xmit_once(const char *out_str);
+
+// After a failed attempt: what the line brought that tells more than the status (the
+// command echoed back, replies ended by LF alone, the port gone away), as a short text
+// of at most 29 characters; "" when nothing. Shown by the box that ends the exchange.
+const char *xmit_heard(void);
 
 // The port menu and the speed search. On success leaves the port open at the meter's
 // speed with comm_ok 1, comm_port and curr_baud set; on Escape or failure comm_ok 0 and

@@ -90,6 +90,8 @@ static int s_wait(int64_t timeout_us)
 
 static int s_get(unsigned char *buf, unsigned char *err, int cap)
 {
+    if (opened < 0) return -1;
+    if (cap <= 0) return 0;
     pull();
     int n = rx_n < cap ? rx_n : cap;
     memcpy(buf, rx, (size_t)n);

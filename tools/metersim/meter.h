@@ -63,6 +63,13 @@ struct Scenario {
     int damaged_line = -1;                // reading line (0-based) sent with a bad checksum
     int idle_line_ms = 2000;              // gap between idle display lines
     int dump_line_gap_ms = 0;             // extra gap between dump lines (a slow meter)
+    // Faults of a real cable and adapter (see "Line faults" in README.md)
+    int reply_delay_ms = 0;               // every reply starts this much later; the
+                                          // display lines go on meanwhile
+    bool echo = false;                    // every byte heard is sent straight back
+    bool lf_replies = false;              // command replies end in LF instead of CR
+    int speed_garbage = 0;                // junk lines (each ended by CR) at every change
+                                          // of the host to a speed not the meter's
 };
 
 constexpr int MAX_READINGS = 999;         // what the 4-digit count of the dump header holds
