@@ -33,9 +33,10 @@ bool port_lost(void)
     return port_is_open && serial->get(b, e, 0) < 0;
 }
 
+// A failed reopening leaves the port wanted open: the next attempt tries again.
 int reopen_port(void)
 {
-    int r = open_port();
+    int r = serial->open(comm_port);
     if (r == 0) set_speed();
     return r;
 }

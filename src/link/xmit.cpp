@@ -80,15 +80,20 @@ static bool reply_has_lf(void)
     return false;
 }
 
-// A line that starts with the command itself and is a right reply (some text and its
-// tail) once the command is taken off: the line (or the meter) echoes what it hears, and the echo spoils every
-// checksum.
+// A line that starts with the command, or with its last bytes (the echo of the first
+// ones came before the receiver was armed and went with the previous exchange), and is
+// a right reply (some text and its tail) once they are taken off: the line or the meter
+// echoes what it hears, and the echo spoils every checksum.
 static bool reply_is_echo(const char *out_str)
 {
     size_t n = strlen(out_str);
     uint16_t len = rec_buff_ind < sizeof msg_buff ? rec_buff_ind : sizeof msg_buff - 1;
-    if (n == 0 || len < n + 7 || memcmp(msg_buff, out_str, n) != 0) return false;
-    return tail_cksum(msg_buff + n, (int)(len - n) - 1) == 0;
+    for (size_t k = n; k > 0; k--) {
+        const char *tail = out_str + n - k;
+        if (len < k + 7 || memcmp(msg_buff, tail, k) != 0) continue;
+        if (tail_cksum(msg_buff + k, (int)(len - k) - 1) == 0) return true;
+    }
+    return false;
 }
 
 // The reply's last six bytes are a separator, four hex digits and the carriage return
