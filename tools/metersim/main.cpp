@@ -1,6 +1,6 @@
 // metersim - a simulated meter on a pseudo-terminal (or on a given serial device).
 //
-//   metersim [-s SCENARIO] [-d DEVICE] [-l LOGFILE] [--readings N] [-w FILE]
+//   metersim [-s SCENARIO] [-d DEVICE] [-l LOGFILE] [--readings N] [-w FILE] [--link PATH]
 //   metersim --help | --version
 //   metersim --replay TRACE [--fast] [-l LOGFILE]
 //
