@@ -5,7 +5,6 @@
 
 #include "link/port.h"
 #include "platform/clock/clock.h"
-#include "platform/term/term.h"
 #include "platform/kit/kit.h"
 #include "present/present.h"
 #include "readings/dump.h"
@@ -44,7 +43,7 @@ static void collect(void)
             shown = rec_msg;
             wgotoxy(5, 11);
             wprintf("%3d", shown);
-            console->flush();
+            wshow();
         }
         if (rec_msg != seen) {
             seen = rec_msg;
@@ -72,7 +71,7 @@ static void collect(void)
     if (rec_trap > 1 && rec_msg != shown) {
         wgotoxy(5, 11);
         wprintf("%3d", (int)rec_msg);
-        console->flush();
+        wshow();
     }
 }
 
@@ -129,7 +128,7 @@ static void judge_dump(void)
         wcclear(_wrec->wattr);
         wcenters(3, ATTR_DIALOG, "Download Complete");
         wcenters(5, ATTR_DIALOG, "Processing Data - Please Wait");
-        console->flush();
+        wshow();
         buff_status = BUFF_DOWNLOADED;
         proc_data();
         if (buff_status == BUFF_DOWNLOADED) wcenters(3, ATTR_DIALOG, "Processing Complete");
@@ -164,8 +163,8 @@ static void take_dump(void)
 void download_data(void)
 {
     buff_status = BUFF_EMPTY;
-    if (comm_ok == 0) init_comm();
-    if (comm_ok != 1) return;
+    if (comm_ok == COMM_DOWN) init_comm();
+    if (comm_ok != COMM_UP) return;
 
     wopen(6, 17, 16, 62, 0, ATTR_DIALOG, ATTR_DIALOG);
     wtitle("  Download METER Data  ", 2, ATTR_DIALOG);
@@ -173,7 +172,7 @@ void download_data(void)
     wcenters(5, ATTR_DIALOG, "Please Wait");
 
     lang_select('?');
-    if (xmit_stat == 0) {
+    if (xmit_stat == XMIT_OK) {
         take_dump();
         // The meter gets its own language back on every path after the switch. The
         // status line goes on the window's last row (8), the only one that none of

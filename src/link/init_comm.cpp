@@ -5,7 +5,6 @@
 #include "link/open_error.h"
 #include "link/port.h"
 #include "platform/clock/clock.h"
-#include "platform/term/term.h"
 #include "platform/kit/kit.h"
 #include "platform/serial/serial.h"
 #include "ui/attrs.h"
@@ -30,7 +29,7 @@ static bool speed_confirmed(void)
     init_proc = 0;
     bool ok = false;
     for (int i = 0; i < CONFIRM_TRIES && !ok; i++) {
-        ok = xmit_once("DMSL?") == 0;
+        ok = xmit_once("DMSL?") == XMIT_OK;
         // A reply the meter did send but that cannot be read here (an echo, LF line
         // ends) will not read better at another speed: the search ends and says so.
         if (!ok && xmit_heard()[0]) {
@@ -50,9 +49,9 @@ static void search_speeds(void)
 {
     search_heard = nullptr;
     rec_trap = 3;
-    while (curr_baud < SPEED_COUNT && comm_ok == 0) {
+    while (curr_baud < SPEED_COUNT && comm_ok == COMM_DOWN) {
         set_speed();
-        console->flush();
+        wshow();
         uint32_t start = bios_ticks();
         for (;;) {
             if (rec_msg >= 2) break;
@@ -68,7 +67,7 @@ static void search_speeds(void)
             search_heard = "the port has gone away";
             curr_baud = SPEED_COUNT;
         } else if (rec_msg >= 2 && speed_confirmed()) {
-            comm_ok = 1;
+            comm_ok = COMM_UP;
         } else if (search_heard) {
             curr_baud = SPEED_COUNT;
         } else {
@@ -136,7 +135,7 @@ void init_comm(void)
             rec_trap = 0;
             rec_msg = 0;
             curr_baud = 0;
-            comm_ok = 0;
+            comm_ok = COMM_DOWN;
             buff_select = 1;
             int err = open_port();
             char why[54];
@@ -149,7 +148,7 @@ void init_comm(void)
             } else {
                 open_error_text(why, sizeof why, serial->path(comm_port), err);
             }
-            if (comm_ok == 1) {
+            if (comm_ok == COMM_UP) {
                 wgotoxy(8, 5);
                 // The speed's 4-character name, as " 300" for the slowest.
                 char speed_name[5];

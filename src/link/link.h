@@ -7,8 +7,17 @@
 #pragma once
 #include <cstdint>
 
-extern uint8_t xmit_stat;             // 0 ok, 1 transmit timeout, 2 receive timeout,
-                                      // 3 checksum error
+// The status of an exchange (xmit_stat, xmit_str's result).
+enum : uint8_t {
+    XMIT_OK = 0,                      // reply received (and its checksum right)
+    XMIT_TX_TIMEOUT = 1,              // the line did not take a character
+    XMIT_RX_TIMEOUT = 2,              // no complete reply line came
+    XMIT_CHECKSUM = 3,                // the reply's checksum is wrong
+};
+// comm_ok (link/port.h): whether the meter has been heard on the open port.
+enum : uint8_t { COMM_DOWN = 0, COMM_UP = 1 };
+
+extern uint8_t xmit_stat;             // an XMIT_ value
 
 // Sends out_str and waits for its reply; after three failed attempts shows the retry
 // box (any key: three more, Escape: give up, which also sets comm_ok 0 so that the

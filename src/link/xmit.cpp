@@ -3,7 +3,6 @@
 
 #include "link/port.h"
 #include "platform/clock/clock.h"
-#include "platform/term/term.h"
 #include "platform/kit/kit.h"
 #include "platform/serial/serial.h"
 #include "readings/dump.h"
@@ -110,19 +109,19 @@ static bool reply_sum_ok(void)
 
 static void attempt(const char *out_str)
 {
-    xmit_stat = 0;
+    xmit_stat = XMIT_OK;
     heard[0] = 0;
     // A port that went away (an adapter pulled out) is opened afresh: plugged back in,
     // it works again without a restart of the program.
     if (port_lost() && reopen_port() != 0) {
-        xmit_stat = 1;
+        xmit_stat = XMIT_TX_TIMEOUT;
         set_heard("the port has gone away");
         return;
     }
-    for (const char *p = out_str; xmit_stat == 0 && *p; p++) {
+    for (const char *p = out_str; xmit_stat == XMIT_OK && *p; p++) {
         uint32_t start = bios_ticks();
         if (!serial->put((unsigned char)*p, us_until_ticks(start, XMIT_TICKS))) {
-            xmit_stat = 1;
+            xmit_stat = XMIT_TX_TIMEOUT;
             if (port_lost()) set_heard("the port has gone away");
             break;
         }
@@ -140,7 +139,7 @@ static void attempt(const char *out_str)
             rec_buff_ind = 0;
         }
     }
-    if (xmit_stat != 0) return;
+    if (xmit_stat != XMIT_OK) return;
 
     uint32_t start = bios_ticks();
     bool lf_seen = false;
@@ -163,13 +162,13 @@ static void attempt(const char *out_str)
         }
     }
     if (rec_msg == 0) {
-        xmit_stat = 2;
+        xmit_stat = XMIT_RX_TIMEOUT;
         if (port_lost()) set_heard("the port has gone away");
         else if (lf_seen) set_heard("replies end in LF, not CR");
         return;
     }
     if (buff_select == 1 && !reply_sum_ok()) {
-        xmit_stat = 3;
+        xmit_stat = XMIT_CHECKSUM;
         if (reply_is_echo(out_str)) set_heard("commands are echoed back");
     } else if (buff_select == 1) {
         learn_length(out_str, rec_buff_ind);
@@ -184,10 +183,10 @@ uint8_t xmit_str(const char *out_str)
     if (stop_on_cancel && cancelled)
         return xmit_stat = cancelled_stat;
     for (;;) {
-        console->flush();                // show what the caller wrote before the wait
+        wshow();                // show what the caller wrote before the wait
         for (int left = 3; left > 0; left--) {
             attempt(out_str);
-            if (xmit_stat == 0) return 0;
+            if (xmit_stat == XMIT_OK) return XMIT_OK;
         }
         // Row 2 says what was heard, when the line told more than the status.
         if (msg_box(8, 25, 15, 55, ATTR_ERROR, true,
@@ -200,7 +199,7 @@ uint8_t xmit_str(const char *out_str)
             // The link failed and the user gave up: the speed found may have been
             // wrong (junk that looked like the meter), or the meter went away. The next
             // choice that needs the meter searches again rather than staying locked.
-            comm_ok = 0;
+            comm_ok = COMM_DOWN;
             return xmit_stat;
         }
     }
@@ -219,7 +218,7 @@ bool xmit_cancelled(void)
 
 uint8_t xmit_once(const char *out_str)
 {
-    console->flush();
+    wshow();
     attempt(out_str);
     return xmit_stat;
 }
