@@ -5,7 +5,6 @@
 
 #include "link/port.h"
 #include "platform/clock/clock.h"
-#include "platform/term/term.h"
 #include "platform/kit/kit.h"
 #include "platform/serial/serial.h"
 #include "present/present.h"
@@ -47,15 +46,24 @@ static void collect(void)
             shown = rec_msg;
             wgotoxy(5, 11);
             wprintf("%3d", shown);
-            console->flush();
+            wshow();
         }
         if (rec_msg != seen) {
             seen = rec_msg;
             start = bios_ticks();
         }
         int64_t left = us_until_ticks(start, SILENCE_TICKS);
-        if (left <= 0) break;
+        if (left <= 0) {
+            // The silence may be the program's own (stopped, a loaded machine): what
+            // came meanwhile waits in the port. Bytes there mean the meter went on.
+            uint16_t lines = rec_msg, ind = rec_buff_ind;
+            link_drain();
+            if (rec_msg == lines && rec_buff_ind == ind) break;
+            start = bios_ticks();
+            continue;
+        }
         link_pump(left);
+        if (port_lost()) break;
         if (rec_msg >= rec_trap) break;
         // The dump comes a byte at a time; letting a few lines' worth gather between
         // looks keeps the transfer from waking the program for every byte.
@@ -66,7 +74,42 @@ static void collect(void)
     if (rec_trap > 1 && rec_msg != shown) {
         wgotoxy(5, 11);
         wprintf("%3d", (int)rec_msg);
-        console->flush();
+        wshow();
+    }
+}
+
+// Where the first line in dump_buff ends (its carriage return), or -1.
+static int first_line_end(void)
+{
+    for (int i = 0; i < (int)rec_buff_ind && i < (int)sizeof dump_buff; i++)
+        if (dump_buff[i] == 0x0D) return i;
+    return -1;
+}
+
+// The meter's display lines (ending in 'T' or 'P', no checksum) that were on their way
+// when "DMP" went out are not the dump's header: a meter that is slow to answer goes on
+// showing them until it starts the dump. Each is put aside, what followed it kept, and
+// the header is waited for as long as a reply is. False when none came.
+static bool header_awaited(void)
+{
+    uint32_t start = bios_ticks();
+    for (;;) {
+        while (rec_msg > 0) {
+            int cr = first_line_end();
+            if (cr < 1 || (dump_buff[cr - 1] != 'T' && dump_buff[cr - 1] != 'P')) return true;
+            int rest = (int)rec_buff_ind - (cr + 1);
+            memmove(dump_buff, dump_buff + cr + 1, (size_t)(rest > 0 ? rest : 0));
+            rec_buff_ind = (uint16_t)(rest > 0 ? rest : 0);
+            rec_msg = rec_msg - 1;
+        }
+        int64_t left = us_until_ticks(start, SILENCE_TICKS);
+        if (left <= 0) {
+            link_drain();
+            if (rec_msg > 0) continue;
+            return false;
+        }
+        link_pump(left);
+        if (port_lost()) return false;
     }
 }
 
@@ -126,7 +169,7 @@ static void judge_dump(void)
         wcclear(_wrec->wattr);
         wcenters(3, ATTR_DIALOG, "Download Complete");
         wcenters(5, ATTR_DIALOG, "Processing Data - Please Wait");
-        console->flush();
+        wshow();
         buff_status = BUFF_DOWNLOADED;
         proc_data();
         if (buff_status == BUFF_DOWNLOADED) wcenters(3, ATTR_DIALOG, "Processing Complete");
@@ -152,17 +195,20 @@ static void take_dump(void)
     wcenters(5, ATTR_DIALOG, "    Readings Received");
     if (xmit_str("DMP") != 0) return;
     dump_over = 0;
-    rec_trap = lines_announced();
-    collect();
-    if (rec_msg >= rec_trap && rec_trap > 1) watch_overrun();
+    // Without a header nothing more is awaited: the dump timed out.
+    if (header_awaited()) {
+        rec_trap = lines_announced();
+        collect();
+        if (rec_msg >= rec_trap && rec_trap > 1) watch_overrun();
+    }
     judge_dump();
 }
 
 void download_data(void)
 {
     buff_status = BUFF_EMPTY;
-    if (comm_ok == 0) init_comm();
-    if (comm_ok != 1) return;
+    if (comm_ok == COMM_DOWN) init_comm();
+    if (comm_ok != COMM_UP) return;
 
     wopen(6, 17, 16, 62, 0, ATTR_DIALOG, ATTR_DIALOG);
     wtitle("  Download METER Data  ", 2, ATTR_DIALOG);
@@ -170,7 +216,7 @@ void download_data(void)
     wcenters(5, ATTR_DIALOG, "Please Wait");
 
     lang_select('?');
-    if (xmit_stat == 0) {
+    if (xmit_stat == XMIT_OK) {
         take_dump();
         // The meter gets its own language back on every path after the switch. The
         // status line goes on the window's last row (8), the only one that none of

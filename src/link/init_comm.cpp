@@ -5,7 +5,6 @@
 #include "link/open_error.h"
 #include "link/port.h"
 #include "platform/clock/clock.h"
-#include "platform/term/term.h"
 #include "platform/kit/kit.h"
 #include "platform/serial/serial.h"
 #include "ui/attrs.h"
@@ -15,23 +14,65 @@
 #include <cstring>
 
 static constexpr uint32_t SEARCH_TICKS = 100;          // listening time per speed
+static constexpr int CONFIRM_TRIES = 3;                // as xmit_str's own attempts
 
-// Listens at each speed in turn until two complete lines arrive at one of them.
+// Why the search ended without the meter, when it knows more than "not heard".
+static const char *search_heard;
+
+// Two lines at a speed may be junk: an adapter gives bytes with carriage returns in
+// them when the speed changes, and the meter's lines read at a wrong speed are junk
+// too. The speed is taken only when the meter answers a harmless query ("DMSL?", the
+// first command of every flow) with a checksummed reply there. During the query the
+// display lines are not replies (init_proc 0, the receive rules).
+static bool speed_confirmed(void)
+{
+    init_proc = 0;
+    bool ok = false;
+    for (int i = 0; i < CONFIRM_TRIES && !ok; i++) {
+        ok = xmit_once("DMSL?") == XMIT_OK;
+        // A reply the meter did send but that cannot be read here (an echo, LF line
+        // ends) will not read better at another speed: the search ends and says so.
+        if (!ok && xmit_heard()[0]) {
+            search_heard = xmit_heard();
+            break;
+        }
+    }
+    init_proc = 1;
+    buff_select = 1;
+    rec_trap = 3;
+    return ok;
+}
+
+// Listens at each speed in turn until two complete lines arrive at one of them and
+// the meter answers there.
 static void search_speeds(void)
 {
+    search_heard = nullptr;
     rec_trap = 3;
-    while (curr_baud < SPEED_COUNT && comm_ok == 0) {
+    while (curr_baud < SPEED_COUNT && comm_ok == COMM_DOWN) {
         set_speed();
-        console->flush();
+        wshow();
         uint32_t start = bios_ticks();
         for (;;) {
             if (rec_msg >= 2) break;
             int64_t left = us_until_ticks(start, SEARCH_TICKS);
-            if (left <= 0) break;
+            if (left <= 0) {
+                link_drain();              // lines that came while we were not looking
+                break;
+            }
             link_pump(left);
+            if (port_lost()) break;
         }
-        if (rec_msg >= 2) comm_ok = 1;
-        else curr_baud++;
+        if (port_lost()) {
+            search_heard = "the port has gone away";
+            curr_baud = SPEED_COUNT;
+        } else if (rec_msg >= 2 && speed_confirmed()) {
+            comm_ok = COMM_UP;
+        } else if (search_heard) {
+            curr_baud = SPEED_COUNT;
+        } else {
+            curr_baud++;
+        }
     }
 }
 
@@ -114,7 +155,7 @@ void init_comm(void)
             rec_trap = 0;
             rec_msg = 0;
             curr_baud = 0;
-            comm_ok = 0;
+            comm_ok = COMM_DOWN;
             buff_select = 1;
             int err = open_port();
             char why[54];
@@ -123,11 +164,11 @@ void init_comm(void)
             if (err == 0) {
                 search_speeds();
                 port_reason_text(why, sizeof why, serial->path(comm_port),
-                                 "no METER heard at any speed");
+                                 search_heard ? search_heard : "no METER heard at any speed");
             } else {
                 open_error_text(why, sizeof why, serial->path(comm_port), err);
             }
-            if (comm_ok == 1) {
+            if (comm_ok == COMM_UP) {
                 wgotoxy(8, 5);
                 // The speed's 4-character name, as " 300" for the slowest.
                 char speed_name[5];

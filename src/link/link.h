@@ -7,11 +7,22 @@
 #pragma once
 #include <cstdint>
 
-extern uint8_t xmit_stat;             // 0 ok, 1 transmit timeout, 2 receive timeout,
-                                      // 3 checksum error
+// The status of an exchange (xmit_stat, xmit_str's result).
+enum : uint8_t {
+    XMIT_OK = 0,                      // reply received (and its checksum right)
+    XMIT_TX_TIMEOUT = 1,              // the line did not take a character
+    XMIT_RX_TIMEOUT = 2,              // no complete reply line came
+    XMIT_CHECKSUM = 3,                // the reply's checksum is wrong
+};
+// comm_ok (link/port.h): whether the meter has been heard on the open port.
+enum : uint8_t { COMM_DOWN = 0, COMM_UP = 1 };
+
+extern uint8_t xmit_stat;             // an XMIT_ value
 
 // Sends out_str and waits for its reply; after three failed attempts shows the retry
-// box (any key: three more, Escape: give up). Returns and leaves xmit_stat. Leaves the
+// box (any key: three more, Escape: give up, which also sets comm_ok 0 so that the
+// next choice needing the meter searches again). A port that went away is opened
+// again by the next attempt. Returns and leaves xmit_stat. Leaves the
 // receive state armed for the reply: after a short command buff_select 1, rec_trap 1,
 // and on success msg_buff holds the reply and a zero byte, rec_buff_ind its length
 // (CR included); after "DMP" buff_select 2 and rec_trap 251, the dump still arriving.
@@ -28,6 +39,11 @@ bool xmit_cancelled(void);
 // One attempt of xmit_str, without retries or the retry box (whatever was cancelled).
 // Returns and leaves xmit_stat.
 uint8_t xmit_once(const char *out_str);
+
+// After a failed attempt: what the line brought that tells more than the status (the
+// command echoed back, replies ended by LF alone, the port gone away), as a short text
+// of at most 29 characters; "" when nothing. Shown by the box that ends the exchange.
+const char *xmit_heard(void);
 
 // The port menu and the speed search. On success leaves the port open at the meter's
 // speed with comm_ok 1, comm_port and curr_baud set; on Escape or failure comm_ok 0 and

@@ -1,6 +1,7 @@
 // The meter's language and its single settings, asked one command at a time.
 #include "link/link.h"
 #include "link/port.h"
+#include "readings/reply_layout.h"
 
 const char *curr_lang;
 unsigned char curr_lang_tag;
@@ -19,13 +20,13 @@ static const struct { unsigned char tag; const char *name; unsigned char digit; 
 };
 static const char no_lang[] = "          ";
 
-// The tag letter for the language a "DMSL?" reply names at positions 5 and 6.
+// The tag letter for the language a "DMSL?" reply names.
 static unsigned char tag_of_reply(void)
 {
-    switch (msg_buff[5]) {
+    switch (msg_buff[REPLY_LANG]) {
     case '0': return 'Y';
     case 'D': return 'G';
-    case 'E': return msg_buff[6] == 'N' ? 'E' : 'S';
+    case 'E': return msg_buff[REPLY_LANG_2] == 'N' ? 'E' : 'S';
     case 'F': return 'F';
     case 'I': return 'I';
     case 'N': return 'D';
@@ -39,7 +40,7 @@ const char *lang_select(unsigned char tag)
 {
     if (tag == '?') {
         xmit_str("DMSL?");
-        if (xmit_stat == 0) tag = tag_of_reply();
+        if (xmit_stat == XMIT_OK) tag = tag_of_reply();
     }
     curr_lang = no_lang;
     curr_lang_tag = '0';
@@ -58,7 +59,7 @@ const char *param_select(unsigned char tag1, unsigned char tag2)
     cmd[3] = (char)tag1;
     cmd[4] = (char)tag2;
     xmit_stat = xmit_str(cmd);
-    if (xmit_stat != 0) return blanks;
-    msg_buff[11] = 0;                   // the value is positions 5 to 10
-    return (const char *)msg_buff + 5;
+    if (xmit_stat != XMIT_OK) return blanks;
+    msg_buff[REPLY_VALUE_END] = 0;
+    return (const char *)msg_buff + REPLY_VALUE;
 }

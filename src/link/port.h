@@ -38,3 +38,14 @@ int  open_port(void);
 void set_speed(void);
 // Puts the port back as found and closes it; comm_ok and the rest of the state stay.
 void clean_up(void);
+
+// The port that open_port opened has gone away since (a hang-up, EIO or ENODEV closed
+// it: a USB adapter pulled out). False once clean_up has run.
+bool port_lost(void);
+// Opens the same port again at curr_baud (a replugged adapter); 0 or the errno value.
+int reopen_port(void);
+// Feeds every byte that is already waiting to new_handler. A wait whose deadline has
+// passed calls it before it declares a timeout: a program that was stopped or starved
+// for a while finds the bytes that came meanwhile. Reading is far faster than the
+// line, so it ends; the bound only guards a broken port.
+void link_drain(void);

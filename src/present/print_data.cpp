@@ -85,7 +85,7 @@ static unsigned char printer_error(const char *what = nullptr)
         wcenters(5, ATTR_ERROR, hint);
     unsigned char key = mschar();
     wclose();
-    console->flush();
+    wshow();
     return key;
 }
 
@@ -235,7 +235,7 @@ void print_data(void)
     wcenters(4, ATTR_BLANK_DLG, blanks35);
     wcenters(2, ATTR_DIALOG, " Printing Data - Please Wait ");
     wcenters(5, ATTR_DIALOG, "Press Escape to stop printing");
-    console->flush();                    // the box says so while the characters go
+    wshow();                    // the box says so while the characters go
 
     const char *title_string = download_title;
     if (buff_has_file()) {

@@ -19,5 +19,5 @@ void blank_row(int wrow)
 
 void show_now(void)
 {
-    console->flush();
+    wshow();
 }

@@ -50,9 +50,10 @@ done
 [ "$final" = "251" ] || e2e_fail "the counter ended at \"$final\", not 251"
 echo "counter ended at $final"
 
-# The meter heard: language query, English, clock, dump, its own language back.
-want=$'DMSL?\nDMSL0\nDMF\nDMP\nDMSL2'
-got="$(grep -E '^DM' "$E2E_TMP/meter.log" | head -n 5)"
+# The meter heard: the connection's query that confirms the speed, then language query,
+# English, clock, dump, its own language back.
+want=$'DMSL?\nDMSL?\nDMSL0\nDMF\nDMP\nDMSL2'
+got="$(grep -E '^DM' "$E2E_TMP/meter.log" | head -n 6)"
 [ "$got" = "$want" ] || e2e_fail "meter heard: $(tr '\n' ' ' <<< "$got")"
 
 e2e_keys Escape

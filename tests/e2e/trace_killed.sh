@@ -1,11 +1,12 @@
 # A traced program killed (SIGKILL) while it waits for the meter's reply: the trace holds
 # every byte it sent up to the kill, its last line is the last byte sent, and every line
-# is whole. The meter answers three commands, then falls silent on "DMP".
+# is whole. The meter answers four commands (the connection's "DMSL?" that confirms the
+# speed, then the download's three), then falls silent on "DMP".
 source "${E2E_DIR:-$(dirname "$0")}/lib.sh"
 : "${GLYMARK_BIN:?GLYMARK_BIN is not set}" "${METERSIM_BIN:?METERSIM_BIN is not set}"
 
 TRACE="$E2E_TMP/killed.trace"
-printf 'silent_after = 3\nidle_line_ms = 700\n' > "$E2E_TMP/meter.scn"
+printf 'silent_after = 4\nidle_line_ms = 700\n' > "$E2E_TMP/meter.scn"
 e2e_start_meter -s "$E2E_TMP/meter.scn" --readings 5
 e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" GLYMARK_TRACE="$TRACE" -- "$GLYMARK_BIN"
 e2e_start_download

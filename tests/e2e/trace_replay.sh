@@ -68,10 +68,10 @@ echo "replay passed: GL051996.DAT the same $(stat -c %s "$E2E_TMP/recorded.DAT")
 rm -f "$E2E_WORK/GL051996.DAT"
 
 # --- A replay the program leaves: the settings screen instead of the download ---
-# The download begins "DMSL?", "DMSL0", then "DMF"; the settings screen asks for a
-# setting where the recording has "DMF". The event number is that of the "D" of the
-# recording's third command.
-want_event="$(grep -v '^#' "$TRACE" | awk '$2 == ">" && $3 == "D" { n++ } n == 3 { print NR; exit }')"
+# The connection confirms its speed with "DMSL?"; the download then begins "DMSL?",
+# "DMSL0", then "DMF"; the settings screen asks for a setting where the recording has
+# "DMF". The event number is that of the "D" of the recording's fourth command.
+want_event="$(grep -v '^#' "$TRACE" | awk '$2 == ">" && $3 == "D" { n++ } n == 4 { print NR; exit }')"
 : > "$E2E_TMP/meter.log"
 e2e_start_meter --replay "$TRACE" --fast
 e2e_start env GLYMARK_PORTS="$E2E_METER_PORT" -- "$GLYMARK_BIN"

@@ -14,6 +14,13 @@ namespace {
 
 class Connect : public FakeMeterTest {
 protected:
+    void SetUp() override
+    {
+        FakeMeterTest::SetUp();
+        answer_the_query();
+    }
+    // The query that confirms the speed found.
+    static void answer_the_query(void) { fake::on("DMSL?", fake::line_of("SL? \"ENGLSH")); }
     // The connection window is rows 5-17, columns 8-72: inside row r is screen row 6 + r.
     static bool menu_has(const HlShot &screen, int item)
     {
@@ -85,6 +92,7 @@ TEST_F(Connect, SuccessTextShowsPortAndSpeed)
     };
     for (const auto &k : cases) {
         fake::reset();
+        answer_the_query();
         fake::ports_n = 2;
         fake::idle_speed = k.speed;
         comm_ok = 0;

@@ -64,7 +64,8 @@ TEST_F(MeterRoad, FullDownloadOfTwoHundredFiftyReadings)
     hl_keys({ HK_ENTER, HK_ENTER });     // COM 1; "Press any key to start"
     download_data();
     EXPECT_EQ(comm_ok, 1);
-    std::vector<std::string> want = { "DMSL?", "DMSL0", "DMF", "DMP", "DMSL7" };
+    // The connection's own "DMSL?" confirms the speed, then the download's commands.
+    std::vector<std::string> want = { "DMSL?", "DMSL?", "DMSL0", "DMF", "DMP", "DMSL7" };
     EXPECT_EQ(sim_meter().log(), want);
     EXPECT_TRUE(hl_seen_at(12, 29, "251  Readings Received"));
     EXPECT_TRUE(hl_seen("Processing Complete"));
@@ -132,7 +133,7 @@ TEST_F(MeterRoad, EraseEmptiesTheMeter)
 TEST_F(MeterRoad, WrongChecksumOnceIsRetriedSilently)
 {
     metersim::Scenario s = metersim::default_scenario();
-    s.bad_checksum_reply = 1;
+    s.bad_checksum_reply = 2;            // the first reply confirms the connection
     sim_serial_start(s);
     hl_key(HK_ENTER);
     init_comm();
@@ -140,7 +141,7 @@ TEST_F(MeterRoad, WrongChecksumOnceIsRetriedSilently)
     int boxes_before = hl_auto_escapes();
     EXPECT_STREQ(lang_select('?'), "English   ");
     EXPECT_EQ(hl_auto_escapes(), boxes_before);
-    std::vector<std::string> want = { "DMSL?", "DMSL?" };
+    std::vector<std::string> want = { "DMSL?", "DMSL?", "DMSL?" };
     EXPECT_EQ(sim_meter().log(), want);
 }
 

@@ -134,6 +134,7 @@ TEST_F(Screens, PortMenuInTheBrownWindow)
 TEST_F(Screens, PleaseWaitDuringTheSearch)
 {
     fake::idle_speed = 0;
+    fake::on("DMSL?", fake::line_of("SL? \"ENGLSH"));   // confirms the speed found
     int looked = 0;
     hl_watch_flushes([&] {
         if (looked || hl_cells(14, 9, 63).find("please wait") == std::string::npos) return;

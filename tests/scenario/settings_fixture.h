@@ -17,6 +17,10 @@
 #include "settings/settings.h"
 #include "sim_serial.h"
 
+// Commands the connection set-up sends before any screen: the query that confirms the
+// speed found ("DMSL?"). A meter's silent_after counts them too.
+inline const int CONNECT_CMDS = 1;
+
 // What the screen sends on entry, in order, before the menu's first wait.
 inline const std::vector<std::string> ENTRY = {
     "DMSL?", "DMSL0", "DMSS?", "DMSU?", "DMSB?", "DMSP?",

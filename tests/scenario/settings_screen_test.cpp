@@ -114,7 +114,7 @@ TEST_F(SettingsScreen, KeyTypedDuringAnUpdateIsDiscarded)
 TEST_F(SettingsScreen, SilentMeterOnTheMenuLeavesAfterOneBox)
 {
     metersim::Scenario s = metersim::default_scenario();
-    s.silent_after = (int)ENTRY.size();
+    s.silent_after = CONNECT_CMDS + (int)ENTRY.size();
     connect(s);
     int boxes = 0;
     bool was_box = false;
@@ -143,7 +143,7 @@ TEST_F(SettingsScreen, SilentMeterOnTheMenuLeavesAfterOneBox)
 TEST_F(SettingsScreen, SilentMeterWhileReadingCostsOneBox)
 {
     metersim::Scenario s = metersim::default_scenario();
-    s.silent_after = 3;
+    s.silent_after = CONNECT_CMDS + 3;
     connect(s);
     hl_key(HK_ESC);                              // the units query's retry box
     uint64_t t0 = clock_us();
@@ -162,7 +162,7 @@ TEST_F(SettingsScreen, SilentMeterWhileReadingCostsOneBox)
 TEST_F(SettingsScreen, SilentMeterInAnEditorLeaves)
 {
     metersim::Scenario s = metersim::default_scenario();
-    s.silent_after = (int)ENTRY.size() + 1;      // the menu's first clock reading answers
+    s.silent_after = CONNECT_CMDS + (int)ENTRY.size() + 1;   // the menu's first clock reading answers
     connect(s);
     hl_text("ad");                               // date format: D.M.Y
     hl_key(HK_ESC);                              // its retry box
@@ -177,7 +177,7 @@ TEST_F(SettingsScreen, SilentMeterInAnEditorLeaves)
 TEST_F(SettingsScreen, LeavingTextStandsAloneOnItsRow)
 {
     metersim::Scenario s = metersim::default_scenario();
-    s.silent_after = 1;                          // "DMSL0" is not answered
+    s.silent_after = CONNECT_CMDS + 1;           // "DMSL0" is not answered
     connect(s);
     std::string row20;
     on_flush = [&] {

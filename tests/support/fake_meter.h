@@ -16,7 +16,7 @@
 
 namespace fake {
 
-struct Due { uint64_t at; unsigned char c; unsigned char err; };
+struct Due { uint64_t at; unsigned char c; unsigned char err; bool idle = false; };
 
 inline std::map<std::string, std::deque<std::string>> script;  // command -> replies
 inline std::vector<std::string> log;                            // commands heard
@@ -108,7 +108,7 @@ inline int f_speed(int idx)
         for (int i = 0; i < 40; i++) {
             uint64_t at = clock_us() + idle_first_us + (uint64_t)i * idle_period_us;
             const char *l = i % 2 ? " 123 MG/DLP\r" : "12:00:00T\r";
-            for (const char *p = l; *p; p++) line.push_back({ at += byte_us, (unsigned char)*p, 0 });
+            for (const char *p = l; *p; p++) line.push_back({ at += byte_us, (unsigned char)*p, 0, true });
         }
     return 0;
 }
@@ -125,6 +125,16 @@ inline int f_put(unsigned char c, int64_t)
     }
     auto it = script.find(heard);
     if (it != script.end()) {
+        // A reply goes before the display lines not yet begun, as a meter's does; one
+        // already begun is finished.
+        uint64_t now = clock_us();
+        std::deque<Due> kept;
+        bool begun = false;
+        for (const Due &d : line) {
+            if (!d.idle || d.at <= now || begun) kept.push_back(d);
+            if (d.idle && (d.at <= now || begun)) begun = d.c != '\r';
+        }
+        line.swap(kept);
         log.push_back(heard);
         std::string r = it->second.front();
         if (it->second.size() > 1) it->second.pop_front();

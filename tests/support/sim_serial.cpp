@@ -15,6 +15,7 @@ static int opened = -1;
 static int host_baud = 0;
 static unsigned char rx[4096];      // arrived and not yet taken by get
 static int rx_n = 0;
+static bool unplugged = false;
 
 static bool on_meter(void) { return meter && opened >= 0 && opened == cfg.meter_port; }
 
@@ -31,6 +32,7 @@ static const char *s_path(int port)
 static int s_open(int port)
 {
     if (port < 0 || port >= cfg.ports) return ENODEV;
+    if (unplugged) return ENOENT;
     if (port < 8 && cfg.open_errno[port]) return cfg.open_errno[port];
     opened = port;
     host_baud = 0;
@@ -90,6 +92,8 @@ static int s_wait(int64_t timeout_us)
 
 static int s_get(unsigned char *buf, unsigned char *err, int cap)
 {
+    if (opened < 0) return -1;
+    if (cap <= 0) return 0;
     pull();
     int n = rx_n < cap ? rx_n : cap;
     memcpy(buf, rx, (size_t)n);
@@ -113,6 +117,7 @@ void sim_serial_start(const metersim::Scenario &s, const SimPorts &c)
 {
     if (!clock_is_virtual()) clock_virtual(true, 0);
     cfg = c;
+    unplugged = false;
     opened = -1;
     host_baud = 0;
     rx_n = 0;
@@ -132,3 +137,14 @@ void sim_serial_stop(void)
 metersim::Meter &sim_meter(void) { return *meter; }
 int sim_open_port(void) { return opened; }
 int sim_host_baud(void) { return host_baud; }
+
+void sim_serial_unplug(void)
+{
+    if (meter) meter->host_speed(0, clock_us());
+    unplugged = true;
+    opened = -1;
+    host_baud = 0;
+    rx_n = 0;
+}
+
+void sim_serial_replug(void) { unplugged = false; }

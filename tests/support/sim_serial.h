@@ -29,4 +29,10 @@ metersim::Meter &sim_meter(void);
 int sim_open_port(void);        // the port the program has open, or -1
 int sim_host_baud(void);        // the speed the program set last, 0 before any
 
+// The port goes away (an adapter pulled out): the open port is closed under the
+// program (get says -1, put fails) and opening any port fails with ENOENT until
+// sim_serial_replug, after which it opens again with the same meter on it.
+void sim_serial_unplug(void);
+void sim_serial_replug(void);
+
 extern const SerialOps serial_sim;

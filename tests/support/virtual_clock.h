@@ -10,3 +10,6 @@
 void clock_virtual(bool on, uint64_t start_us = 0);
 bool clock_is_virtual(void);
 void clock_advance_us(uint64_t us);
+// The next sleep of the program (a delay or a nap, not a wait in poll) lasts us
+// longer: the program was stopped (SIGSTOP, a loaded machine) while the line went on.
+void clock_stall_next_sleep(uint64_t us);

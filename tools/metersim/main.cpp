@@ -1,7 +1,7 @@
 // metersim - a simulated meter on a pseudo-terminal (or on a given serial device).
 //
 //   metersim [-s SCENARIO] [-d DEVICE] [-l LOGFILE] [--readings N] [-w FILE]
-//            [--clock-reply 12|24]
+//            [--clock-reply 12|24] [--link PATH]
 //   metersim --help | --version
 //   metersim --replay TRACE [--fast] [-l LOGFILE]
 //
@@ -107,6 +107,8 @@ static void usage(FILE *f)
           "  -w FILE       write the resulting scenario to FILE and exit\n"
           "  --clock-reply 12|24  answer the clock queries in that form, whatever the\n"
           "                time format setting says\n"
+          "  --link PATH   offer the pty at PATH, a symbolic link to it; SIGUSR1 unplugs\n"
+          "                the line, SIGUSR2 plugs a new one in at the same PATH\n"
           "  --replay TRACE  play the meter's side of a recorded session (GLYMARK_TRACE)\n"
           "  --fast          send the recorded replies at once, not with the recorded gaps\n"
           "  -h, --help    show this help and exit\n"
@@ -195,10 +197,72 @@ static int run_replay(int fd, int sfd, metersim::Replay &r, FILE *logf)
     return REPLAY_MET;
 }
 
+// ---- a line that goes away and comes back (--link, SIGUSR1, SIGUSR2) ----
+//
+// A USB adapter pulled out takes its device with it: the program's open descriptor hangs
+// up and the path is gone; plugged back in, a new device appears at the same path. Here
+// the pty master is closed (the program's slave reads EIO and polls POLLHUP) and the
+// link removed; plugging in opens a new pty and points the link at it.
+
+// A new pty: its master (non-blocking) in fd, our own slave in keep_slave (so that the
+// master never sees a hang-up when the program closes the port), its path in pts.
+static bool open_pty(int &fd, int &keep_slave, std::string &pts)
+{
+    fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || grantpt(fd) != 0 || unlockpt(fd) != 0 || !ptsname(fd)) {
+        fprintf(stderr, "metersim: no pseudo-terminal: %s\n", strerror(errno));
+        return false;
+    }
+    pts = ptsname(fd);
+    // Raw mode at a speed no meter uses: no echo of what we send, and nothing is heard
+    // until the program sets the line up.
+    keep_slave = open(pts.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (keep_slave < 0 || make_raw(keep_slave, B38400) != 0) {
+        fprintf(stderr, "metersim: %s: %s\n", pts.c_str(), strerror(errno));
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+// Points the symbolic link at the pty (replacing whatever link stood there).
+static bool point_link(const char *link, const std::string &pts)
+{
+    std::string tmp = std::string(link) + ".new";
+    unlink(tmp.c_str());
+    if (symlink(pts.c_str(), tmp.c_str()) != 0 || rename(tmp.c_str(), link) != 0) {
+        fprintf(stderr, "metersim: %s: %s\n", link, strerror(errno));
+        unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+static void unplug(int &fd, int &keep_slave, const char *link)
+{
+    if (fd < 0) return;
+    if (link) unlink(link);
+    close(keep_slave);
+    close(fd);
+    fd = keep_slave = -1;
+}
+
+static void plug_in(int &fd, int &keep_slave, const char *link)
+{
+    if (fd >= 0) return;
+    std::string pts;
+    if (!open_pty(fd, keep_slave, pts)) {
+        if (fd >= 0) close(fd);
+        fd = keep_slave = -1;
+        return;
+    }
+    if (link) point_link(link, pts);
+}
+
 int main(int argc, char **argv)
 {
     const char *scen = nullptr, *device = nullptr, *logpath = nullptr, *writepath = nullptr;
-    const char *replay = nullptr;
+    const char *replay = nullptr, *link = nullptr;
     bool fast = false;
     int readings = -1;
     int clock_reply = -1;                // --clock-reply: 12 or 24; -1 as the scenario says
@@ -213,6 +277,7 @@ int main(int argc, char **argv)
         else if (a == "-w" && has) writepath = argv[++i];
         else if (a == "--replay" && has) replay = argv[++i];
         else if (a == "--fast") fast = true;
+        else if (a == "--link" && has) link = argv[++i];
         else if (a == "--readings" && has) {
             char *end;
             long n = strtol(argv[++i], &end, 10);
@@ -237,6 +302,10 @@ int main(int argc, char **argv)
     // A replay follows the program's speed, which only a pseudo-terminal shows.
     if (replay && (device || scen || writepath || readings >= 0 || clock_reply >= 0)) {
         fprintf(stderr, "metersim: --replay takes only --fast and -l\n");
+        return 2;
+    }
+    if (link && (device || replay)) {
+        fprintf(stderr, "metersim: --link goes with a pseudo-terminal, not -d or --replay\n");
         return 2;
     }
     if (fast && !replay) {
@@ -286,21 +355,11 @@ int main(int argc, char **argv)
         }
         path = device;
     } else {
-        fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0 || grantpt(fd) != 0 || unlockpt(fd) != 0 || !ptsname(fd)) {
-            fprintf(stderr, "metersim: no pseudo-terminal: %s\n", strerror(errno));
-            return 1;
+        if (!open_pty(fd, keep_slave, path)) return 1;
+        if (link) {
+            if (!point_link(link, path)) return 1;
+            path = link;
         }
-        path = ptsname(fd);
-        // Our own slave descriptor keeps the master from seeing a hang-up whenever the
-        // program closes the port. Raw mode at a speed no meter uses: no echo of what
-        // we send, and nothing is heard until the program sets the line up.
-        keep_slave = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (keep_slave < 0 || make_raw(keep_slave, B38400) != 0) {
-            fprintf(stderr, "metersim: %s: %s\n", path.c_str(), strerror(errno));
-            return 1;
-        }
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
 
     sigset_t sigs;
@@ -308,6 +367,10 @@ int main(int argc, char **argv)
     sigaddset(&sigs, SIGINT);
     sigaddset(&sigs, SIGTERM);
     sigaddset(&sigs, SIGHUP);
+    if (!replay) {
+        sigaddset(&sigs, SIGUSR1);
+        sigaddset(&sigs, SIGUSR2);
+    }
     sigprocmask(SIG_BLOCK, &sigs, nullptr);
     int sfd = signalfd(-1, &sigs, SFD_CLOEXEC);
     signal(SIGPIPE, SIG_IGN);
@@ -353,7 +416,7 @@ int main(int argc, char **argv)
         unsigned char buf[512];
         int n = m.transmit(now, buf, (int)sizeof buf);
         // Bytes the host is not reading are lost when the line is full, as on a wire.
-        if (n > 0 && write(fd, buf, (size_t)n) < 0 && errno != EAGAIN && errno != EIO) {
+        if (n > 0 && fd >= 0 && write(fd, buf, (size_t)n) < 0 && errno != EAGAIN && errno != EIO) {
             fprintf(stderr, "metersim: write: %s\n", strerror(errno));
         }
 
@@ -369,7 +432,14 @@ int main(int argc, char **argv)
             fprintf(stderr, "metersim: poll: %s\n", strerror(errno));
             break;
         }
-        if (r > 0 && (pf[1].revents & POLLIN)) break;
+        if (r > 0 && (pf[1].revents & POLLIN)) {
+            struct signalfd_siginfo si;
+            if (read(sfd, &si, sizeof si) != (ssize_t)sizeof si) break;
+            if (si.ssi_signo == SIGUSR1 && !device) unplug(fd, keep_slave, link);
+            else if (si.ssi_signo == SIGUSR2 && !device) plug_in(fd, keep_slave, link);
+            else if (si.ssi_signo != SIGUSR1 && si.ssi_signo != SIGUSR2) break;
+            continue;
+        }
         if (r > 0 && (pf[0].revents & POLLIN)) {
             ssize_t got = read(fd, buf, sizeof buf);
             uint64_t at = mono_us();
@@ -390,7 +460,8 @@ int main(int argc, char **argv)
         }
     }
     if (keep_slave >= 0) close(keep_slave);
-    close(fd);
+    if (fd >= 0) close(fd);
+    if (link) unlink(link);
     if (logf != stderr) fclose(logf);
     return 0;
 }

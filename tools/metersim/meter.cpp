@@ -18,7 +18,7 @@ constexpr uint64_t RESYNC_US = 500000;     // a pause this long inside a command
 constexpr uint64_t REPLY_DELAY_US = 2000;  // the meter's time to think before it answers
 constexpr size_t DMT_MAX = 40;             // a clock command longer than this is noise
 
-enum Kind : uint8_t { IDLE, REPLY };
+enum Kind : uint8_t { IDLE, REPLY, JUNK };
 
 struct Byte {
     unsigned char c;
@@ -154,13 +154,14 @@ struct Meter::Impl {
     void reply(const std::string &text, uint64_t now_us)
     {
         bool wrong = ++replies == cur.bad_checksum_reply;
-        queue(with_tail(text, false, wrong), REPLY, (now_us + REPLY_DELAY_US) * 1000);
+        uint64_t start = reply_start_ns(now_us);
+        queue(lf_ended(with_tail(text, false, wrong)), REPLY, start);
     }
 
     void dump(uint64_t now_us)
     {
         bool wrong = ++replies == cur.bad_checksum_reply;
-        uint64_t start = (now_us + REPLY_DELAY_US) * 1000;
+        uint64_t start = reply_start_ns(now_us);
         int count = (int)recs.size();
         const Civil now = clock_now(now_us);
         std::string before = wire_before_dump(cur, now);      // the cable's faults: wire.h
@@ -323,6 +324,61 @@ struct Meter::Impl {
         }
     }
 
+    // ---- line faults: a late meter, an echo, LF line ends, junk at a speed change ----
+
+    // When a reply starts. A late meter (reply_delay_ms) goes on showing its display
+    // lines while it prepares the reply, so they reach the program first.
+    uint64_t reply_start_ns(uint64_t now_us)
+    {
+        uint64_t start = (now_us + REPLY_DELAY_US + (uint64_t)cur.reply_delay_ms * 1000) * 1000;
+        if (cur.reply_delay_ms <= 0) return start;
+        for (;;) {
+            uint64_t ref = free_ns / 1000 > now_us ? free_ns / 1000 : now_us;
+            uint64_t at_us = ref + (uint64_t)cur.idle_line_ms * 1000;
+            Civil c = clock_now(at_us);
+            std::string l = idle_time_next ? idle_time_line(c, cur.hour24)
+                                           : idle_date_line(c, cur.day_first);
+            if (at_us * 1000 + l.size() * byte_ns(baud) > start) break;
+            queue(l, IDLE, at_us * 1000);
+            idle_time_next = !idle_time_next;
+        }
+        return start;
+    }
+
+    // A command reply as an LF-only meter sends it: its carriage return a line feed.
+    std::string lf_ended(std::string line) const
+    {
+        if (cur.lf_replies && !line.empty() && line.back() == '\r') line.back() = '\n';
+        return line;
+    }
+
+    // An echoing line: the byte heard goes straight back, at the meter's speed.
+    void echo(unsigned char c, uint64_t now_us)
+    {
+        if (cur.echo) queue(std::string(1, (char)c), REPLY, now_us * 1000);
+    }
+
+    // The junk a host reads for a while after it changed to a speed that is not the
+    // meter's: speed_garbage short lines of high bytes, each ended by a carriage
+    // return, at the host's own speed (so they reach it). They go before everything
+    // the meter has queued.
+    void speed_junk(int host_baud, uint64_t now_us)
+    {
+        if (cur.speed_garbage <= 0 || host_baud <= 0 || host_baud == baud_at(now_us * 1000))
+            return;
+        static const unsigned char junk[] = {0x80, 0xF8, 0x1C, 0xE6, 0xFE, 0x0D};
+        std::deque<Byte> j;
+        uint64_t t = now_us * 1000 + 500000;       // half a millisecond after the change
+        for (int n = 0; n < cur.speed_garbage; n++)
+            for (unsigned char c : junk) {
+                Byte y{c, t / 1000, 0, host_baud, JUNK};
+                t += byte_ns(host_baud);
+                y.due_us = (t + 999) / 1000;
+                j.push_back(y);
+            }
+        q.insert(q.begin(), j.begin(), j.end());
+    }
+
     void schedule_idle(uint64_t now_us)
     {
         if (!q.empty() || gone()) return;
@@ -365,6 +421,7 @@ Meter::~Meter() { delete p; }
 void Meter::host_speed(int baud, uint64_t now_us)
 {
     p->settle(now_us);
+    if (baud != p->host) p->speed_junk(baud, now_us);
     p->host = baud;
 }
 
@@ -374,6 +431,7 @@ void Meter::receive(unsigned char c, uint64_t now_us)
     if (p->host != p->baud_at(now_us * 1000)) return;   // at another speed: heard nothing
     p->last_rx_us = now_us;
     p->withdraw_idle(now_us);
+    p->echo(c, now_us);
     p->hear(c, now_us);
 }
 

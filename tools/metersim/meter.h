@@ -78,6 +78,13 @@ struct Scenario {
     int tail_damage_line = -1;            // reading i has one byte of its tail damaged:
     bool tail_drop = false;               // dropped (else changed),
     int tail_damage_byte = 1;             // 0 separator, 1-4 digits, 5 on its line end
+    // Faults of a real cable and adapter (see "Line faults" in README.md)
+    int reply_delay_ms = 0;               // every reply starts this much later; the
+                                          // display lines go on meanwhile
+    bool echo = false;                    // every byte heard is sent straight back
+    bool lf_replies = false;              // command replies end in LF instead of CR
+    int speed_garbage = 0;                // junk lines (each ended by CR) at every change
+                                          // of the host to a speed not the meter's
 };
 
 constexpr int MAX_READINGS = 999;         // what the 4-digit count of the dump header holds

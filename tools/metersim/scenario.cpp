@@ -126,6 +126,33 @@ static bool value_ok(const std::string &v, bool mmol)
     return digits > 0 && i + 2 == b.size() && b[i] == '.' && b[i + 1] >= '0' && b[i + 1] <= '9';
 }
 
+// The line faults of a real cable and adapter: true when key is one of them; then
+// ok is 1, or -1 for a bad value.
+static bool line_fault(const std::string &key, const std::string &val, Scenario &s, int &ok)
+{
+    ok = 1;
+    if (key == "reply_delay_ms") {
+        if (!to_int(val, 0, 60000, s.reply_delay_ms)) ok = -1;
+    } else if (key == "echo") {
+        if (!to_bool(val, s.echo)) ok = -1;
+    } else if (key == "lf_replies") {
+        if (!to_bool(val, s.lf_replies)) ok = -1;
+    } else if (key == "speed_garbage") {
+        if (!to_int(val, 0, 100, s.speed_garbage)) ok = -1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+static void save_line_faults(std::ofstream &f, const Scenario &s)
+{
+    if (s.reply_delay_ms) f << "reply_delay_ms = " << s.reply_delay_ms << "\n";
+    if (s.echo) f << "echo = yes\n";
+    if (s.lf_replies) f << "lf_replies = yes\n";
+    if (s.speed_garbage) f << "speed_garbage = " << s.speed_garbage << "\n";
+}
+
 struct PendingReading {
     Civil when;
     std::string value;
@@ -229,6 +256,8 @@ bool load_scenario(const std::string &path, Scenario &out, std::string &err)
             else if (val == "24") s.clock_reply = 24;
             else if (val == "setting") s.clock_reply = 0;
             else return bad();
+        } else if (line_fault(key, val, s, n)) {
+            if (n < 0) return bad();
         } else if (key == "generate") {
             if (!to_int(val, 0, MAX_READINGS, generate)) return bad();
         } else if (key == "reading") {
@@ -318,6 +347,7 @@ bool save_scenario(const std::string &path, const Scenario &s, std::string &err)
     if (s.dump_line_gap_ms) f << "dump_line_gap_ms = " << s.dump_line_gap_ms << "\n";
     if (s.clock_reply) f << "clock_reply = " << s.clock_reply << "\n";
     save_wire_keys(f, s);
+    save_line_faults(f, s);
     f << "# readings, newest first: date time value [mark [event]]\n";
     for (const Reading &r : s.readings) {
         Civil rc;

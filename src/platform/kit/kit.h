@@ -100,6 +100,9 @@ void gotoxy_(int row, int col);
 unsigned char *ssave(void);               // 4001-byte copy of the screen, or nullptr
 void srestore(unsigned char *buf);        // puts it back and frees it
 int  waitkey(void);                       // flush, wait one key, flush; its character
+// Shows vram on the console now: what was drawn before a wait that is not for a key
+// (the meter, the printer, a pause) is seen while it lasts.
+void wshow(void);
 void dispch(int ch);                      // 7 rings the bell
 int  strchg(char *str, int oldch, int newch);
 void strror(char *str, int count);

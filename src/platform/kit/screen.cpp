@@ -120,3 +120,8 @@ void strror(char *str, int count)
         str[0] = last;
     }
 }
+
+void wshow(void)
+{
+    console->flush();
+}

@@ -4,7 +4,7 @@
 // else the serial ports found on the machine (USB adapters first, then built-in ports
 // that really exist). A port is opened raw, 8N1, no flow control, non-blocking, with
 // DTR and RTS raised; ser_close puts back exactly the termios settings and modem lines
-// found at opening. There is no receive interrupt: the link pumps the port whenever it
+// found at opening. A device that goes away (hang-up, EIO, ENODEV) is closed at once. There is no receive interrupt: the link pumps the port whenever it
 // waits for the meter (link/port.h), and every byte goes through new_handler.
 //
 // Two implementations sit behind this table: termios (termios.cpp, the default)
@@ -25,10 +25,13 @@ struct SerialOps {
     int  (*speed)(int baud_index);       // index into speed_bauds; 0 or errno
     // Sends one byte, waiting at most timeout_us for the line to take it: 1 sent, 0 not.
     int  (*put)(unsigned char c, int64_t timeout_us);
-    // Blocks until bytes are waiting or timeout_us passes: 1 bytes waiting, 0 not.
+    // Blocks until bytes are waiting or timeout_us passes: 1 bytes waiting (or the
+    // line hung up, which get then finds), 0 not.
     int  (*wait)(int64_t timeout_us);
     // Takes what is waiting without blocking: count; err[i] is 1 for a byte received
-    // with a framing, parity or overrun error.
+    // with a framing, parity or overrun error. -1: no port is open - never opened,
+    // closed, or gone away (a hang-up, EIO or ENODEV closes it; the next open opens
+    // the path afresh). With cap 0 it takes nothing and only tells 0 or -1.
     int  (*get)(unsigned char *buf, unsigned char *err, int cap);
     void (*close)(void);
 };

@@ -23,7 +23,6 @@ static struct termios saved_tio;    // as found at opening
 static int saved_lines;             // modem lines as found
 static bool have_lines;             // false where the device has none (a pty)
 static int mark_state;              // 0 plain, 1 after 0377, 2 after 0377 0
-static bool hung_up;                // the last read found the line hung up (EIO, 0)
 
 static int t_ports(void)
 {
@@ -46,6 +45,19 @@ static void t_close(void)
     close(fd);
     fd = -1;
 }
+
+// The device went away (a USB adapter pulled out, the far end of a pty closed): its
+// descriptor is dead for good, so it is closed; the path is opened again by the next
+// t_open, where a replugged adapter appears anew. Nothing can be put back on it.
+static void t_lost(void)
+{
+    if (fd < 0) return;
+    flock(fd, LOCK_UN);
+    close(fd);
+    fd = -1;
+}
+
+static bool gone_errno(int e) { return e == EIO || e == ENODEV || e == ENXIO; }
 
 // A program that ends without clean_up (an error path, a fatal signal, a hung-up
 // terminal) still leaves the port as it found it. Only async-signal-safe calls.
@@ -93,7 +105,6 @@ static int t_open(int port)
     }
     fd = f;
     mark_state = 0;
-    hung_up = false;
     static bool registered = false;
     if (!registered) {
         atexit(restore_at_exit);
@@ -135,11 +146,8 @@ static int poll_ms(int64_t timeout_us)
     return (int)((timeout_us + 999) / 1000);
 }
 
-// The port's deadlines run on the real clock (the line is real even in a test); a wait
-// on a line that reports hang-up is slept out, since poll would return at once and the
-// caller would spin.
+// The port's deadlines run on the real clock (the line is real even in a test).
 static int64_t now_us(void) { return (int64_t)mono_us(); }
-static void sleep_us(int64_t us) { mono_sleep_us(us); }
 
 static int t_put(unsigned char c, int64_t timeout_us)
 {
@@ -148,34 +156,35 @@ static int t_put(unsigned char c, int64_t timeout_us)
     for (;;) {
         ssize_t w = write(fd, &c, 1);
         if (w == 1) return 1;
+        if (w < 0 && gone_errno(errno)) {
+            t_lost();
+            return 0;
+        }
         if (w < 0 && errno != EAGAIN && errno != EINTR) return 0;
         int64_t left = end - now_us();
         if (left <= 0) return 0;
         struct pollfd pf = { fd, POLLOUT, 0 };
         int r = poll(&pf, 1, poll_ms(left));
         if (r > 0 && (pf.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-            sleep_us(end - now_us());
+            t_lost();
             return 0;
         }
     }
 }
 
+// A hang-up also counts as something to take: t_get then reads what is left and
+// finds the line gone, so no caller sleeps out a wait on a dead device.
 static int t_wait(int64_t timeout_us)
 {
     if (fd < 0) {
-        sleep_us(timeout_us);
+        mono_sleep_us(timeout_us);
         return 0;
     }
     int64_t end = now_us() + (timeout_us > 0 ? timeout_us : 0);
     for (;;) {
         struct pollfd pf = { fd, POLLIN, 0 };
         int r = poll(&pf, 1, poll_ms(end - now_us()));
-        bool dead = pf.revents & (POLLHUP | POLLERR | POLLNVAL);
-        if (r > 0 && (pf.revents & POLLIN) && !(dead && hung_up)) return 1;
-        if (r > 0) {                      // hung up or gone: nothing will come
-            sleep_us(end - now_us());
-            return 0;
-        }
+        if (r > 0) return 1;
         if (r == 0 || (r < 0 && errno != EINTR)) return 0;
         if (end - now_us() <= 0) return 0;
     }
@@ -185,13 +194,25 @@ static int t_wait(int64_t timeout_us)
 // framing or parity error, 0377 0 0 a break. The state carries over between reads.
 static int t_get(unsigned char *buf, unsigned char *err, int cap)
 {
-    if (fd < 0 || cap <= 0) return 0;
+    if (fd < 0) return -1;
+    if (cap <= 0) return 0;
     unsigned char raw[512];
     int want = cap < (int)sizeof raw ? cap : (int)sizeof raw;
     ssize_t got = read(fd, raw, (size_t)want);
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) hung_up = true;
+    if (got < 0 && gone_errno(errno)) {
+        t_lost();
+        return -1;
+    }
+    if (got == 0) {
+        // Raw with VMIN 0 a read gives 0 both when nothing waits and on a hung-up line:
+        // the line's poll tells which.
+        struct pollfd pf = { fd, POLLIN, 0 };
+        if (poll(&pf, 1, 0) > 0 && (pf.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            t_lost();
+            return -1;
+        }
+    }
     if (got <= 0) return 0;
-    hung_up = false;
     int n = 0;
     for (ssize_t i = 0; i < got; i++) {
         unsigned char c = raw[i];
