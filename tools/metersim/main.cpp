@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <vector>
@@ -230,9 +231,9 @@ int main(int argc, char **argv)
         usage(stderr);
         return 2;
     }
-    std::vector<metersim::TraceEvent> events;
+    std::unique_ptr<metersim::TraceSource> trace;
     std::string err;
-    if (replay && !metersim::load_trace(replay, events, err)) {
+    if (replay && !(trace = metersim::open_trace(replay, err))) {
         fprintf(stderr, "metersim: %s\n", err.c_str());
         return 1;
     }
@@ -289,11 +290,14 @@ int main(int argc, char **argv)
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
 
+    // Taken through a signalfd. A shell starts a background job with SIGINT ignored,
+    // and an ignored signal never reaches the signalfd: back to the default first.
     sigset_t sigs;
     sigemptyset(&sigs);
-    sigaddset(&sigs, SIGINT);
-    sigaddset(&sigs, SIGTERM);
-    sigaddset(&sigs, SIGHUP);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        signal(sig, SIG_DFL);
+        sigaddset(&sigs, sig);
+    }
     sigprocmask(SIG_BLOCK, &sigs, nullptr);
     int sfd = signalfd(-1, &sigs, SFD_CLOEXEC);
     signal(SIGPIPE, SIG_IGN);
@@ -302,7 +306,7 @@ int main(int argc, char **argv)
     fflush(stdout);
 
     if (replay) {
-        metersim::Replay r(std::move(events), fast, mono_us());
+        metersim::Replay r(std::move(trace), fast, mono_us());
         int st = run_replay(fd, sfd, r, logf);
         close(keep_slave);
         close(fd);
