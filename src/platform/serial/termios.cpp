@@ -169,7 +169,7 @@ static int t_wait(int64_t timeout_us)
     int64_t end = now_us() + (timeout_us > 0 ? timeout_us : 0);
     for (;;) {
         struct pollfd pf = { fd, POLLIN, 0 };
-        int r = poll(&pf, 1, poll_ms(end - now_us()));
+        int r = term_poll_fds(&pf, 1, poll_ms(end - now_us()));   // the window kept right
         bool dead = pf.revents & (POLLHUP | POLLERR | POLLNVAL);
         if (r > 0 && (pf.revents & POLLIN) && !(dead && hung_up)) return 1;
         if (r > 0) {                      // hung up or gone: nothing will come
