@@ -25,8 +25,9 @@ install build-essential cmake pkg-config libncurses-dev libgtest-dev tmux \
         clang libcups2-dev cups cups-filters poppler-utils \
         libsixel-dev libpng-dev libx11-dev hershey-fonts-data \
         xvfb xterm xfonts-base imagemagick python3 kitty
-# The report and the workbook of glymark-export.
-install libcairo2-dev libpango1.0-dev fonts-dejavu-core libxlsxwriter-dev
+# The report and the workbook of glymark-export; a second PDF renderer (MuPDF's) for the
+# report's tests, beside poppler's, as viewers differ.
+install libcairo2-dev libpango1.0-dev fonts-dejavu-core libxlsxwriter-dev mupdf-tools
 # The Debian package and its test.
 install dpkg-dev groff-base lintian
 

@@ -7,8 +7,8 @@
 
 #include "export.h"
 #include "files_data.h"
-#include "report.h"
-#include "xlsx.h"
+#include "report/report.h"
+#include "xlsx/xlsx.h"
 #include "files_tmpdir.h"
 
 struct ExportRun {

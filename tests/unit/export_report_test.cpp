@@ -11,87 +11,10 @@
 
 #include "export_fixture.h"
 #include "fields.h"
-#include "report_draw.h"
+#include "report/report_draw.h"
+#include "export_pdf.h"
 
 namespace {
-
-std::string sh(const std::string &cmd)
-{
-    std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string page_text(const std::string &pdf, int page)
-{
-    return sh("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
-              " " + pdf + " -");
-}
-
-int page_count(const std::string &pdf)
-{
-    std::string info = sh("pdfinfo " + pdf);
-    size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
-
-std::vector<std::string> words_of(const std::string &line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;)
-        w.push_back(s);
-    return w;
-}
-
-// The words after label on the first line of text that holds label at its start (after
-// blanks).
-std::vector<std::string> row_after(const std::string &text, const std::string &label)
-{
-    for (const std::string &l : lines(text, "\n")) {
-        size_t at = l.find_first_not_of(' ');
-        if (at != std::string::npos && l.compare(at, label.size(), label) == 0)
-            return words_of(l.substr(at + label.size()));
-    }
-    return {};
-}
-
-// A page rendered by pdftoppm at REPORT_PNG_SCALE pixels a point.
-struct pixmap {
-    int w = 0, h = 0;
-    std::string rgb;
-    unsigned at(double x_pt, double y_pt) const
-    {
-        int x = (int)std::lround(x_pt * REPORT_PNG_SCALE), y = (int)std::lround(y_pt * REPORT_PNG_SCALE);
-        if (x < 0 || y < 0 || x >= w || y >= h)
-            return 0xFFFFFFFF;
-        const unsigned char *p = (const unsigned char *)rgb.data() + ((size_t)y * w + x) * 3;
-        return (unsigned)p[0] << 16 | (unsigned)p[1] << 8 | p[2];
-    }
-};
-
-pixmap render(const std::string &pdf, int page)
-{
-    std::string dpi = std::to_string((int)(72 * REPORT_PNG_SCALE));
-    sh("pdftoppm -r " + dpi + " -f " + std::to_string(page) + " -l " + std::to_string(page) +
-       " -singlefile " + pdf + " page");
-    std::ifstream in("page.ppm", std::ios::binary);
-    pixmap m;
-    std::string magic;
-    int maxval;
-    in >> magic >> m.w >> m.h >> maxval;
-    in.get();
-    m.rgb.assign((size_t)m.w * m.h * 3, '\0');
-    in.read(m.rgb.data(), (std::streamsize)m.rgb.size());
-    return m;
-}
 
 // Colours within a little of each other (anti-aliasing, colour management).
 bool near(unsigned a, unsigned b, int tol = 24)
@@ -162,16 +85,16 @@ TEST_F(ExportReport, EveryPageHasItsFooterAndTheLogbookItsReadingsAndNotes)
     small_fixture();
     ASSERT_EQ(run({"--report", "R.pdf", "S.DAT"}).status, EXIT_DONE);
     int n = page_count("R.pdf");
-    ASSERT_EQ(n, 4);                    // summary, time of day, day grid, logbook
+    ASSERT_EQ(n, 6);    // summary, lows, time of day, over the period, day grid, logbook
     for (int k = 1; k <= n; k++) {
         std::string t = page_text("R.pdf", k);
         SCOPED_TRACE(k);
-        EXPECT_NE(t.find("page " + std::to_string(k) + " of 4"), std::string::npos) << t;
+        EXPECT_NE(t.find("page " + std::to_string(k) + " of 6"), std::string::npos) << t;
         EXPECT_NE(t.find("Readings from a meter; not a diagnosis"), std::string::npos);
         EXPECT_NE(t.find("JANE DOE, meter 123456789 | 1993-05-01 to 1993-05-03 | mg/dL"),
                   std::string::npos) << t;
     }
-    std::string log = page_text("R.pdf", 4);
+    std::string log = page_text("R.pdf", 6);
     for (const char *s : {"Logbook", "1993-05-01", "1993-05-02", "1993-05-03", "07:00 50",
                           "13:00 60", "08:00 100", "19:00 200", "10:00 150", "21:00 300",
                           "Café au lait", "=1+1"})
@@ -180,7 +103,8 @@ TEST_F(ExportReport, EveryPageHasItsFooterAndTheLogbookItsReadingsAndNotes)
 
     // With --include-flagged it is there with its flag.
     ASSERT_EQ(run({"--report", "F.pdf", "--include-flagged", "S.DAT"}).status, EXIT_DONE);
-    EXPECT_NE(page_text("F.pdf", 4).find("06:00 40 CHK"), std::string::npos) << page_text("F.pdf", 4);
+    EXPECT_NE(page_text("F.pdf", 6).find("06:00 40 \u25bc\u25bc CHK"), std::string::npos)
+        << page_text("F.pdf", 6);
 }
 
 // The day grid's and the logbook's texts are shown together, many to a call: each must
@@ -196,19 +120,22 @@ TEST_F(ExportReport, TextsShownTogetherReadBackAsTypedInTheirPlaces)
                make_record("05/01/93", "01:00:00", "PM", "  60"),
                make_record("05/01/93", "07:00:00", "AM", "  50")});
     ASSERT_EQ(run({"--report", "T.pdf", "--include-flagged", "T.DAT"}).status, EXIT_DONE);
-    ASSERT_EQ(page_count("T.pdf"), 4);
+    ASSERT_EQ(page_count("T.pdf"), 6);
     // The day grid: each day's date, then its mean, on the row of the dates (Saturday,
     // Sunday; Monday the next week).
-    std::string grid = page_text("T.pdf", 3);
+    std::string grid = page_text("T.pdf", 5);
     EXPECT_EQ(row_after(grid, "05-01"), (std::vector<std::string>{"mean", "55", "05-02", "mean", "150"}));
     EXPECT_EQ(row_after(grid, "05-03"), (std::vector<std::string>{"mean", "225"}));
     // The logbook: a row for each day, the entries in their columns, each note below its
     // entry, the flag after its entry.
-    std::string log = page_text("T.pdf", 4);
-    EXPECT_EQ(row_after(log, "1993-05-01"), (std::vector<std::string>{"07:00", "50", "13:00", "60"}));
-    EXPECT_EQ(row_after(log, "1993-05-02"),
+    // Each date with its weekday; a value below 70 marked, one above 250 too.
+    std::string log = page_text("T.pdf", 6);
+    EXPECT_EQ(row_after(log, "Sat 1993-05-01"),
+              (std::vector<std::string>{"07:00", "50", "\u25bc\u25bc", "13:00", "60", "\u25bc"}));
+    EXPECT_EQ(row_after(log, "Sun 1993-05-02"),
               (std::vector<std::string>{"08:00", "100", "19:00", "200", "CHK"}));
-    EXPECT_EQ(row_after(log, "1993-05-03"), (std::vector<std::string>{"10:00", "150", "21:00", "300"}));
+    EXPECT_EQ(row_after(log, "Mon 1993-05-03"),
+              (std::vector<std::string>{"10:00", "150", "21:00", "300", "\u25b2"}));
     for (const char *s : {"fluffy waffle", "office", "\u03b1\u00df \u2554\u2550\u2557 \u00a35"})
         EXPECT_NE(log.find(s), std::string::npos) << s << "\n" << log;
     // A note is below its entry: on a later line than the day's row, in the entry's column.
@@ -242,9 +169,9 @@ TEST_F(ExportReport, PixelsOfTheBarTheDotAndTheBand)
     }
     EXPECT_TRUE(near(p1.at(cx, g.bar_y - 6), 0xFFFFFF));      // nothing above the bar
 
-    // Page 2: the reading of 300 at 21:00 is a dot; the band at 03:00 between 70 and
+    // Page 3: the reading of 300 at 21:00 is a dot; the band at 03:00 between 70 and
     // 180; white above it.
-    pixmap p2 = render("R.pdf", 2);
+    pixmap p2 = render("R.pdf", 3);
     double y0 = g.plot_y + g.plot_h, top = 400;
     auto x_at = [&](double hour) { return g.plot_x + g.plot_w * hour / 24; };
     auto y_at = [&](double v) { return y0 - g.plot_h * v / top; };
@@ -330,20 +257,22 @@ TEST_F(ExportReport, ThousandReadingsOverTwoYearsRunToAsManyPagesAsTheyNeed)
     prepare_report(c);
     const report_group &rg = c.rg[0];
     std::vector<int> seen(d.readings.size());
-    for (const log_row &row : rg.rows)
-        for (const auto &col : row.col)
-            for (uint32_t k : col)
-                seen[k]++;
-    for (size_t k = 0; k < seen.size(); k++)
-        ASSERT_EQ(seen[k], 1) << "reading " << k;
     double foot = c.geo.page_h - FOOTER_H - 10;
-    for (size_t p = 0; p < rg.log_pages.size(); p++) {
-        size_t to = p + 1 < rg.log_pages.size() ? rg.log_pages[p + 1] : rg.rows.size();
+    for (int p = 0; p < logbook_pages(c, 0); p++) {
         double y = MARGIN + 26 + LOG_HEAD_H;
-        for (size_t i = rg.log_pages[p]; i < to; i++)
-            y += rg.rows[i].height;
+        std::vector<log_row> rows = logbook_rows(c, 0, p);
+        EXPECT_FALSE(rows.empty()) << "logbook page " << p;
+        for (const log_row &row : rows) {
+            y += row.height;
+            for (const auto &col : row.col)
+                for (uint32_t k : col)
+                    seen[k]++;
+        }
         EXPECT_LE(y, foot) << "logbook page " << p;
     }
+    for (size_t k = 0; k < seen.size(); k++)
+        ASSERT_EQ(seen[k], 1) << "reading " << k;
+    (void)rg;
     int grid = day_grid_pages(c, c.groups[0]);
     int per_page = (int)((c.geo.page_h - 2 * MARGIN - FOOTER_H - 40) / WEEK_H);
     long weeks = (day_of(c.groups[0].last) - day_of(c.groups[0].first)) / 7 + 1;
@@ -355,7 +284,7 @@ TEST_F(ExportReport, ThousandReadingsOverTwoYearsRunToAsManyPagesAsTheyNeed)
     // The PDF: that many pages, each numbered, the crowded day continued, the last day
     // on the last page.
     int n = page_count("Y.pdf");
-    ASSERT_EQ(n, 2 + grid + log);
+    ASSERT_EQ(n, 3 + rg.lows_pages + grid + log);
     std::string all;
     for (int k = 1; k <= n; k++) {
         std::string t = page_text("Y.pdf", k);

@@ -242,6 +242,7 @@ TEST(Layers, ExportToolTakesOnlyTheProgramsFileReading)
             size_t slash = inc.path.find('/');
             if (slash == std::string::npos) continue;          // its own headers
             std::string to = inc.path.substr(0, slash);
+            if (fs::is_directory(tool / to)) continue;         // its own folders (report/, xlsx/)
             bool ok = inc.path == "platform/term/term.h";
             for (const std::string &f : allowed_folders)
                 ok = ok || to == f;

@@ -5,7 +5,7 @@
 #include <getopt.h>
 
 #include "fields.h"
-#include "report.h"
+#include "report/report.h"
 
 const char *usage_text(void)
 {
@@ -24,14 +24,16 @@ const char *usage_text(void)
            "  --json              one object: each file's header fields and the readings\n"
            "  --nightscout        Nightscout entries of type mbg (mg/dL), for its API\n"
            "  --summary           a plain-text report per patient and meter\n"
-           "  --report FILE       a report to print for the clinic: summary, readings by\n"
-           "                      time of day, day by day, logbook; PDF, or one page as\n"
-           "                      SVG or PNG, by the file's extension\n"
+           "  --report FILE       a report to print for the clinic: summary, lows and\n"
+           "                      patterns, readings by time of day, over the period, day\n"
+           "                      by day, logbook; PDF, or one page as SVG or PNG, by the\n"
+           "                      file's extension\n"
            "  --paper a4|letter   the report's paper (default a4)\n"
            "  --page N            the page of an SVG or PNG report (default 1)\n"
            "  --xlsx FILE         a workbook: a sheet of readings, a sheet of the summary\n"
            "  --from YYYY-MM-DD   only readings of that day or later\n"
            "  --to YYYY-MM-DD     only readings of that day or earlier\n"
+           "  --days N            only the last N days up to the newest reading's day\n"
            "  --include-flagged   keep the readings marked CHK, CON or INV (left out\n"
            "                      otherwise)\n"
            "  --utc-offset +HH:MM with --nightscout: the meter's clock is that far ahead of\n"
@@ -126,7 +128,7 @@ static std::string refused_option(char **argv, const option *longs)
 int parse_args(int argc, char **argv, export_opts *o, std::string *err)
 {
     enum { CSV = 256, JSON, NIGHTSCOUT, SUMMARY, FROM, TO, FLAGGED, OFFSET, MGDL, MMOL,
-           REPORT, XLSX, PAPER, PAGE };
+           REPORT, XLSX, PAPER, PAGE, DAYS };
     static const option longs[] = {
         {"csv", no_argument, nullptr, CSV},
         {"json", no_argument, nullptr, JSON},
@@ -142,6 +144,7 @@ int parse_args(int argc, char **argv, export_opts *o, std::string *err)
         {"xlsx", required_argument, nullptr, XLSX},
         {"paper", required_argument, nullptr, PAPER},
         {"page", required_argument, nullptr, PAGE},
+        {"days", required_argument, nullptr, DAYS},
         {"output", required_argument, nullptr, 'o'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
@@ -196,6 +199,17 @@ int parse_args(int argc, char **argv, export_opts *o, std::string *err)
                 return EXIT_USAGE;
             }
             o->page = (int)n;
+            break;
+        }
+        case DAYS: {
+            char *end;
+            errno = 0;
+            long n = strtol(optarg, &end, 10);
+            if (!optarg[0] || *end || errno || n < 1 || n > 1000000) {
+                *err = std::string("--days wants a number of days from 1, not '") + optarg + "'";
+                return EXIT_USAGE;
+            }
+            o->days = (int)n;
             break;
         }
         case FROM: case TO:
@@ -255,6 +269,10 @@ int parse_args(int argc, char **argv, export_opts *o, std::string *err)
     }
     if (o->from[0] && o->to[0] && strcmp(o->from, o->to) > 0) {
         *err = "--from " + iso_date(o->from) + " is after --to " + iso_date(o->to);
+        return EXIT_USAGE;
+    }
+    if (o->days && o->from[0]) {
+        *err = "choose one of --from and --days";
         return EXIT_USAGE;
     }
     if (o->utc_offset_set && o->format != FMT_NIGHTSCOUT) {

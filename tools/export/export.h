@@ -1,14 +1,14 @@
 // export.h - glymark-export: the readings of data files as CSV, JSON, Nightscout
-// entries or a plain-text summary.
+// entries, a plain-text summary, a clinic report (PDF, SVG or PNG) or a workbook (xlsx).
 //
 // The steps, in main's order: parse_args reads the command line into export_opts;
 // read_dat loads each data file with the program's own loading code (files/datafile.h)
 // and time tags (readings/time_tag.h) into export_data; select_readings applies the flag
 // rule and the date filter, orders the readings in time and drops duplicates;
 // write_format writes the format asked for into an out_file as it goes (make_text is
-// the same into a string); the report (report.h) and the workbook (xlsx.h) write theirs
-// the same way. Problems are collected as one line each in export_data::notes, for
-// standard error, and raise its status.
+// the same into a string); the report (report/report.h) and the workbook (xlsx/xlsx.h)
+// write theirs the same way. Problems are collected as one line each in
+// export_data::notes, for standard error, and raise its status.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -33,6 +33,8 @@ struct export_opts {
     int format = FMT_CSV;
     char from[15] = "";             // first second taken, as a reading key; "" no limit
     char to[15] = "";               // last second taken; "" no limit
+    int days = 0;                   // --days N: the last N days up to the newest reading's
+                                    // (within --to); 0 no limit
     bool include_flagged = false;   // keep CHK, CON and INV readings
     int units = UNITS_FILE;         // the units of the summary and the report
     bool utc_offset_set = false;    // the meter's clock is utc_offset minutes ahead of UTC

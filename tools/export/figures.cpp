@@ -10,20 +10,31 @@
 #include "fields.h"
 #include "readings/stat_text.h"
 
+int range_of_value(double v, bool mmol)
+{
+    // Compared in the units' steps (whole mg/dL, tenths of mmol/L), so that 3.9 read as
+    // 3.8999... is still 3.9.
+    const range_limits &l = limits_of(mmol);
+    double n = std::round(v / l.step);
+    auto steps = [&](double lim) { return std::round(lim / l.step); };
+    if (n < steps(l.very_low))
+        return RANGE_VERY_LOW;
+    if (n < steps(l.low))
+        return RANGE_LOW;
+    if (n <= steps(l.high))
+        return RANGE_IN;
+    if (n <= steps(l.very_high))
+        return RANGE_HIGH;
+    return RANGE_VERY_HIGH;
+}
+
 int range_of(const reading &r, bool mmol)
 {
     // The mmol/L limits 3.0, 3.9, 10.0 and 13.9 give the same ranges as the mg/dL ones
     // for every value of one decimal.
     if (r.high)
         return RANGE_VERY_HIGH;
-    static const int mg[4] = {54, 69, 180, 250}, tenths[4] = {30, 38, 100, 139};
-    const int *lim = mmol ? tenths : mg;
-    if (r.value < lim[0])
-        return RANGE_VERY_LOW;
-    for (int i = 1; i < 4; i++)
-        if (r.value <= lim[i])
-            return i;
-    return RANGE_VERY_HIGH;
+    return range_of_value(mmol ? r.value / 10.0 : r.value, mmol);
 }
 
 double value_in(const reading &r, bool file_mmol, bool out_mmol)
@@ -192,12 +203,40 @@ std::string a1c_basis(const group_figures &g)
     return s;
 }
 
+std::string limit_text(double v, bool mmol)
+{
+    return fmt(limits_of(mmol).format, v);
+}
+
 const char *const *range_labels(bool mmol)
 {
-    static const char *const mg[RANGES] = {"<54", "54-69", "70-180", "181-250", ">250"};
-    static const char *const mm[RANGES] = {"<3.0", "3.0-3.8", "3.9-10.0", "10.1-13.9",
-                                           ">13.9"};
-    return mmol ? mm : mg;
+    // Made from the table once: "<54", "54-69", "70-180", "181-250", ">250".
+    static std::string text[2][RANGES];
+    static const char *labels[2][RANGES];
+    int u = mmol;
+    if (!labels[u][0]) {
+        const range_limits &l = limits_of(mmol);
+        auto t = [&](double v) { return limit_text(v, mmol); };
+        text[u][RANGE_VERY_LOW] = "<" + t(l.very_low);
+        text[u][RANGE_LOW] = t(l.very_low) + "-" + t(l.low - l.step);
+        text[u][RANGE_IN] = t(l.low) + "-" + t(l.high);
+        text[u][RANGE_HIGH] = t(l.high + l.step) + "-" + t(l.very_high);
+        text[u][RANGE_VERY_HIGH] = ">" + t(l.very_high);
+        for (int r = 0; r < RANGES; r++)
+            labels[u][r] = text[u][r].c_str();
+    }
+    return labels[u];
+}
+
+std::string range_words(int range, bool mmol)
+{
+    const range_limits &l = limits_of(mmol);
+    std::string u = std::string(" ") + units_name(mmol);
+    if (range == RANGE_VERY_LOW)
+        return "below " + limit_text(l.very_low, mmol) + u;
+    if (range == RANGE_VERY_HIGH)
+        return "above " + limit_text(l.very_high, mmol) + u;
+    return range_labels(mmol)[range] + u;
 }
 
 const char *const *part_names(void)

@@ -12,6 +12,21 @@ constexpr double CV_LIMIT = 36.0;
 // Range names: below 54 mg/dL, 54-69, 70-180, 181-250, above 250.
 enum { RANGE_VERY_LOW, RANGE_LOW, RANGE_IN, RANGE_HIGH, RANGE_VERY_HIGH, RANGES };
 
+// The limits of the ranges in one units, the one table the summary, the report (its
+// band, its lows and patterns) and the workbook read: very low below very_low, low below
+// low, in range up to high, high up to very_high, very high above it. step is the units'
+// smallest difference (1 mg/dL, 0.1 mmol/L): a range's top is the next one's foot less it.
+struct range_limits {
+    double very_low, low, high, very_high;
+    double step;
+    const char *format;                 // a value of these units as the ranges write it
+};
+constexpr range_limits LIMITS_MG = {54, 70, 180, 250, 1, "%.0f"};
+constexpr range_limits LIMITS_MMOL = {3.0, 3.9, 10.0, 13.9, 0.1, "%.1f"};
+inline const range_limits &limits_of(bool mmol) { return mmol ? LIMITS_MMOL : LIMITS_MG; }
+// The range (RANGE_*) of a value in those units.
+int range_of_value(double v, bool mmol);
+
 // The figures of a set of readings (a row of the summary's table).
 struct stat_row {
     int n = 0;
@@ -61,6 +76,9 @@ std::string a1c_text(const group_figures &g);         // "6.6"
 std::string a1c_basis(const group_figures &g);
 std::string hi_value_text(bool mmol);                 // "600" or "33.3"
 const char *const *range_labels(bool mmol);           // "<54", "54-69", ...
+// A range in words with the units: "below 54 mg/dL", "54-69 mg/dL", "above 250 mg/dL".
+std::string range_words(int range, bool mmol);
+std::string limit_text(double v, bool mmol);          // "180", "10.0"
 const char *const *part_names(void);                  // "Night 00-06", ...
 // The text of a figure of a row as the table writes it.
 std::string mean_text(const stat_row &s, bool mmol);

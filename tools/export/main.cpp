@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "export.h"
-#include "report.h"
-#include "xlsx.h"
+#include "report/report.h"
+#include "xlsx/xlsx.h"
 
 int main(int argc, char **argv)
 {

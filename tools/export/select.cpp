@@ -1,5 +1,6 @@
 // Which readings go out, and in which order.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "fields.h"
@@ -25,6 +26,31 @@ static bool same_value(const export_data &d, const reading &a, const reading &b)
     int na, nb;
     const char *va = trimmed(a, &na), *vb = trimmed(b, &nb);
     return na == nb && memcmp(va, vb, (size_t)na) == 0;
+}
+
+// --days N: the readings of the N days up to the newest one's day, the newest reading
+// being the newest that the flag rule keeps (else the newest). The readings are in time
+// order: those before the first day go.
+static void keep_last_days(const export_opts &o, export_data *d)
+{
+    std::vector<reading> &v = d->readings;
+    const reading *newest = nullptr;
+    for (size_t k = v.size(); k-- > 0 && !newest;)
+        if (o.include_flagged || !v[k].flagged)
+            newest = &v[k];
+    if (!newest && !v.empty())
+        newest = &v.back();
+    if (!newest)
+        return;
+    key_parts p = parts_of(newest->key);
+    int y, mo, dd;
+    civil_from_days(days_from_civil(p.y, p.mo, p.d) - (o.days - 1), &y, &mo, &dd);
+    char first[15];
+    snprintf(first, sizeof first, "%04d%02d%02d000000", y, mo, dd);
+    auto at = std::lower_bound(v.begin(), v.end(), first, [](const reading &r, const char *key) {
+        return strcmp(r.key, key) < 0;
+    });
+    v.erase(v.begin(), at);
 }
 
 void select_readings(const export_opts &o, export_data *d)
@@ -63,6 +89,8 @@ void select_readings(const export_opts &o, export_data *d)
             out[n++] = r;
     }
     kept.resize(n);
+    if (o.days > 0)
+        keep_last_days(o, d);
     // The flag rule after the duplicates are gone, so that a flagged reading that two
     // files hold is counted once, for the file that keeps it.
     if (o.include_flagged)

@@ -21,6 +21,9 @@ struct report_geometry {
     double page_w, page_h;
     double bar_x, bar_y, bar_w, bar_h;      // the summary's stacked bar, its top left
     double plot_x, plot_y, plot_w, plot_h;  // the time-of-day plot's area
+    double legend_x;                        // the bar's legend: its left, the range's
+                                            // rows one fifth of the bar apart
+    double key_x, key_y;                    // the plot's key, its top left
 };
 report_geometry report_layout(int paper);
 // The value at the top of the plots, in the report's units: 400 mg/dL (22.2 mmol/L), or

@@ -5,8 +5,9 @@
 #include "fields.h"
 #include "report_draw.h"
 
-// A 2-hour block shows its median and quartiles from this many readings.
-constexpr int BLOCK_MIN = 5;
+// A 2-hour block shows its median and quartiles from BLOCK_MIN readings, its 10th and
+// 90th percentiles from BLOCK_WIDE.
+constexpr int BLOCK_MIN = 5, BLOCK_WIDE = 10;
 
 namespace {
 
@@ -16,12 +17,12 @@ double y_of(double v, double top, double y0, double h)
     return y0 - h * std::clamp(v, 0.0, top) / top;
 }
 
-// The in-range band, 70-180 mg/dL (3.9-10.0 mmol/L).
+// The in-range band (the limits' low to high).
 void band(report_ctx &c, const group_figures &g, double x, double y0, double w, double h,
           double top)
 {
-    double lo = g.mmol ? 3.9 : 70, hi = g.mmol ? 10.0 : 180;
-    double ya = y_of(hi, top, y0, h), yb = y_of(lo, top, y0, h);
+    const range_limits &l = limits_of(g.mmol);
+    double ya = y_of(l.high, top, y0, h), yb = y_of(l.low, top, y0, h);
     set_rgb(c.cr, BAND_COLOUR);
     cairo_rectangle(c.cr, x, ya, w, yb - ya);
     cairo_fill(c.cr);
@@ -43,21 +44,62 @@ void dot(report_ctx &c, double x, double y, double r, bool hollow, unsigned rgb)
     }
 }
 
-// Solid dots gathered into one path, drawn with one stroke: each a zero-length line with
-// round caps, far less for a PDF to hold than a circle each.
-void add_dot(cairo_t *cr, double x, double y)
+// Solid dots gathered into paths of filled circles (a one-point subpath stroked with round
+// caps is not painted by every viewer). A dot that falls where one is drawn already, to
+// DOT_CELL of a point, is not drawn again: a long period's page then holds as many dots
+// as the plot has room for, not one for each reading; the path is filled every
+// DOTS_A_FILL dots so that it never grows long.
+constexpr double DOT_CELL = 0.4;
+constexpr int DOTS_A_FILL = 4096;
+struct dot_layer {
+    cairo_t *cr;
+    double r;
+    unsigned rgb;
+    double x0 = 0, y0 = 0;
+    int cols = 0, rows = 0;
+    std::vector<bool> seen;         // a bit a cell of the area, once it is known
+    int pending = 0;
+};
+
+// Dots of radius r in rgb within the area (x, y, w, h) and a little about it.
+dot_layer dots_in(cairo_t *cr, double r, unsigned rgb, double x, double y, double w, double h)
 {
-    cairo_move_to(cr, x, y);
-    cairo_close_path(cr);
+    dot_layer l;
+    l.cr = cr;
+    l.r = r;
+    l.rgb = rgb;
+    l.x0 = x - l.r;
+    l.y0 = y - l.r;
+    l.cols = (int)((w + 2 * l.r) / DOT_CELL) + 2;
+    l.rows = (int)((h + 2 * l.r) / DOT_CELL) + 2;
+    l.seen.assign((size_t)l.cols * (size_t)l.rows, false);
+    return l;
 }
 
-void stroke_dots(cairo_t *cr, double r, unsigned rgb)
+void dots_flush(dot_layer &l)
 {
-    set_rgb(cr, rgb);
-    cairo_set_line_width(cr, 2 * r);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_stroke(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    if (!l.pending)
+        return;
+    set_rgb(l.cr, l.rgb);
+    cairo_fill(l.cr);
+    l.pending = 0;
+}
+
+void add_dot(dot_layer &l, double x, double y)
+{
+    if (!l.seen.empty()) {
+        int i = (int)std::lround((x - l.x0) / DOT_CELL), j = (int)std::lround((y - l.y0) / DOT_CELL);
+        if (i >= 0 && j >= 0 && i < l.cols && j < l.rows) {
+            size_t at = (size_t)j * (size_t)l.cols + (size_t)i;
+            if (l.seen[at])
+                return;
+            l.seen[at] = true;
+        }
+    }
+    cairo_new_sub_path(l.cr);
+    cairo_arc(l.cr, x, y, l.r, 0, 2 * M_PI);
+    if (++l.pending >= DOTS_A_FILL)
+        dots_flush(l);
 }
 
 // The value of a sorted list at fraction q (linear between neighbours).
@@ -82,8 +124,9 @@ void draw_time_of_day(report_ctx &c, size_t group)
     set_rgb(cr, INK);
     put_text(c, MARGIN, MARGIN - 6, "Readings by time of day", 15, true);
     put_text(c, MARGIN, MARGIN + 18, "Every reading of the period at its time of day; the "
-             "shaded band is the target range; per 2-hour block the median (line) and the "
-             "middle half of the readings (box).", 8, false, ALIGN_LEFT,
+             "shaded band is the target range; per 2-hour block the median (line), the "
+             "middle half of the readings (box, 25th to 75th percentile) and the 10th to 90th "
+             "percentile (whisker).", 8, false, ALIGN_LEFT,
              geo.page_w - 2 * MARGIN, true);
 
     band(c, g, x0, y0, w, h, top);
@@ -110,27 +153,41 @@ void draw_time_of_day(report_ctx &c, size_t group)
     }
     set_rgb(cr, INK);
     put_text(c, x0 - 50, y0 - h - 16, units_name(g.mmol), 8, true);
-    put_text(c, x0 + w / 2, y0 + 16, "time of day", 8, true, ALIGN_CENTER);
+    put_text(c, x0 + w / 2, y0 + 30, "time of day", 8, true, ALIGN_CENTER);
 
-    // The blocks: the middle half and the median where there are enough readings.
+    // The blocks: their readings counted under them; the spread and the median where
+    // there are enough readings.
     std::vector<double> block[12];
     for (uint32_t i : g.readings) {
         const reading &r = c.d.readings[i];
         if (counted(r))
             block[std::min(11, (int)(hour_of(r.key) / 2))].push_back(value_of(c, g, r));
     }
+    set_rgb(cr, GREY);
+    put_text(c, x0 - 5, y0 + 17, "n", 6.5, false, ALIGN_RIGHT);
+    for (int b = 0; b < 12; b++)
+        put_text(c, x0 + w * (b + 0.5) / 12.0, y0 + 17, std::to_string(block[b].size()), 6.5,
+                 false, ALIGN_CENTER);
     for (int b = 0; b < 12; b++) {
         double bx = x0 + w * b / 12.0, bw = w / 12.0;
         std::vector<double> &v = block[b];
-        if ((int)v.size() < BLOCK_MIN) {
-            set_rgb(cr, GREY);
-            put_text(c, bx + bw / 2, y0 - 12, v.empty() ? "none" : "fewer than 5", 6.5, false,
-                     ALIGN_CENTER);
+        if ((int)v.size() < BLOCK_MIN)
             continue;
-        }
         std::sort(v.begin(), v.end());
-        double q1 = y_of(quantile(v, 0.25), top, y0, h), q3 = y_of(quantile(v, 0.75), top, y0, h);
-        double med = y_of(quantile(v, 0.5), top, y0, h);
+        auto at = [&](double q) { return y_of(quantile(v, q), top, y0, h); };
+        if ((int)v.size() >= BLOCK_WIDE) {
+            double mid = bx + bw / 2, p10 = at(0.10), p90 = at(0.90);
+            cairo_set_source_rgb(cr, 0.15, 0.28, 0.62);
+            cairo_set_line_width(cr, 0.9);
+            cairo_move_to(cr, mid, p10);
+            cairo_line_to(cr, mid, p90);
+            for (double py : {p10, p90}) {
+                cairo_move_to(cr, mid - 5, py);
+                cairo_line_to(cr, mid + 5, py);
+            }
+            cairo_stroke(cr);
+        }
+        double q1 = at(0.25), q3 = at(0.75), med = at(0.5);
         cairo_set_source_rgba(cr, 0.25, 0.40, 0.75, 0.22);
         cairo_rectangle(cr, bx + 4, q3, bw - 8, q1 - q3);
         cairo_fill(cr);
@@ -140,6 +197,8 @@ void draw_time_of_day(report_ctx &c, size_t group)
         cairo_line_to(cr, bx + bw - 4, med);
         cairo_stroke(cr);
     }
+    for (std::vector<double> &v : block)
+        std::vector<double>().swap(v);
 
     // The readings: a dot each, hollow when flagged, HI at the top edge ringed.
     for (uint32_t i : g.readings) {
@@ -154,19 +213,20 @@ void draw_time_of_day(report_ctx &c, size_t group)
         }
         dot(c, x, y_of(value_of(c, g, r), top, y0, h), 1.8, true, INK);
     }
+    dot_layer dots = dots_in(cr, 1.8, INK, x0, y0 - h, w, h);
     for (uint32_t i : g.readings) {
         const reading &r = c.d.readings[i];
         if (counted(r) && !r.high && !r.flagged)
-            add_dot(cr, x0 + w * hour_of(r.key) / 24.0, y_of(value_of(c, g, r), top, y0, h));
+            add_dot(dots, x0 + w * hour_of(r.key) / 24.0, y_of(value_of(c, g, r), top, y0, h));
     }
-    stroke_dots(cr, 1.8, INK);
+    dots_flush(dots);
     set_rgb(cr, INK);
     cairo_set_line_width(cr, 0.8);
     cairo_rectangle(cr, x0, y0 - h, w, h);
     cairo_stroke(cr);
 
     // The key.
-    double ky = y0 + 36, kx = x0;
+    double ky = geo.key_y, kx = geo.key_x;
     dot(c, kx + 4, ky + 5, 1.8, false, INK);
     put_text(c, kx + 12, ky, "a reading", 8);
     if (c.o.include_flagged) {
@@ -180,9 +240,9 @@ void draw_time_of_day(report_ctx &c, size_t group)
     cairo_rectangle(cr, kx, ky + 16, 10, 8);
     cairo_fill(cr);
     set_rgb(cr, INK);
-    put_text(c, kx + 14, ky + 15, std::string("target range ") +
-             (g.mmol ? "3.9-10.0 mmol/L" : "70-180 mg/dL") +
-             "; blocks of fewer than 5 readings show no median", 8);
+    put_text(c, kx + 14, ky + 15, "target range " + range_words(RANGE_IN, g.mmol) +
+             "; n: readings in the block; a box from " + std::to_string(BLOCK_MIN) +
+             " readings, whiskers from " + std::to_string(BLOCK_WIDE), 8);
 }
 
 int day_grid_pages(const report_ctx &c, const group_figures &g)
@@ -237,7 +297,7 @@ void draw_days(report_ctx &c, size_t group, int page)
 
     // Drawn in layers, each one path, so that a long period stays a quick file: the
     // bands, the days' lines, their dots, the texts, the grid.
-    double lo = g.mmol ? 3.9 : 70, hi = g.mmol ? 10.0 : 180;
+    double lo = limits_of(g.mmol).low, hi = limits_of(g.mmol).high;
     for (const cell &e : cells) {
         if (!inside(e))
             continue;
@@ -274,10 +334,11 @@ void draw_days(report_ctx &c, size_t group, int page)
         if (r.flagged || r.high)
             dot(c, xx, yy, 1.3, r.flagged, r.high ? range_colour(RANGE_VERY_HIGH) : INK);
     });
+    dot_layer dots = dots_in(cr, 1.3, INK, gx, gy, c.geo.page_w - 2 * MARGIN, WEEK_H * per_page);
     each_point([&](const reading &r, double xx, double yy, bool) {
-        if (!r.flagged && !r.high) add_dot(cr, xx, yy);
+        if (!r.flagged && !r.high) add_dot(dots, xx, yy);
     });
-    stroke_dots(cr, 1.3, INK);
+    dots_flush(dots);
     // The texts by colour, the dates then the means: one text object each in a PDF.
     set_rgb(cr, GREY);
     text_batch_begin(c);
@@ -292,15 +353,20 @@ void draw_days(report_ctx &c, size_t group, int page)
             continue;
         const day_run &dr = rg.days[e.run];
         double sum = 0;
-        int n = 0;
+        int n = 0, highs = 0;
         for (size_t i = dr.from; i < dr.to; i++) {
             const reading &r = c.d.readings[g.readings[i]];
             if (counted(r)) {
                 sum += value_of(c, g, r);
                 n++;
+                highs += r.high;
             }
         }
-        if (n)
+        // A day of HI readings alone says so: a mean of the number HI is counted as
+        // would read as a measured value.
+        if (n && highs == n)
+            put_text(c, e.x + cw - 3, e.y + 2, "HI", 6.5, true, ALIGN_RIGHT);
+        else if (n)
             put_text(c, e.x + cw - 3, e.y + 2, "mean " + fmt(g.mmol ? "%.1f" : "%.0f", sum / n),
                      6.5, true, ALIGN_RIGHT);
     }
