@@ -26,7 +26,7 @@ run_one() {
     local name log
     name="$(basename "$1")"
     log="$SHUFFLE_LOGS/$name.log"
-    "$1" --gtest_shuffle --gtest_repeat="$SHUFFLE_REPEAT" --gtest_brief=1 > "$log" 2>&1 ||
+    "$1" --gtest_shuffle --gtest_repeat="$SHUFFLE_REPEAT" > "$log" 2>&1 ||
         touch "$SHUFFLE_LOGS/$name.FAILED"
 }
 export -f run_one
