@@ -19,7 +19,7 @@ fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 targets=()
 for n in "${names[@]}"; do targets+=("bench_$n"); done
-cmake --build "$build" -j"${BENCH_JOBS:-6}" --target glymark metersim "${targets[@]}" >/dev/null ||
+cmake --build "$build" -j"${BENCH_JOBS:-6}" --target glymark glymark-export metersim "${targets[@]}" >/dev/null ||
     { echo "bench.sh: the build failed" >&2; exit 1; }
 
 export GLYMARK_BIN="$build/glymark" METERSIM_BIN="$build/metersim"

@@ -123,6 +123,22 @@ x_wait_text()
 # x_shot FILE - a screenshot of the $X_SHOT area.
 x_shot() { import -window root -crop "$X_SHOT+0+0" +repage "$1" 2>/dev/null; }
 
+# x_shot_settled FILE - a screenshot once the screen has stopped changing: two shots in
+# a row alike (xterm logs the text before it has drawn all of it), within 10 s.
+x_shot_settled()
+{
+    local prev="$E2E_TMP/settle.png" diff i
+    x_shot "$prev"
+    for (( i = 0; i < 50; i++ )); do
+        sleep 0.2
+        x_shot "$1"
+        diff="$(compare -metric AE "$prev" "$1" /dev/null 2>&1)"
+        [ "$diff" = 0 ] && return 0
+        cp "$1" "$prev"
+    done
+    e2e_fail "the screen did not settle in 10 s for the screenshot $1"
+}
+
 # How blue the picture is, 0 to 1: the text screens are blue, the graph is black.
 x_blueness() { convert "$1" -channel B -separate -format "%[fx:mean]" info:; }
 
@@ -156,8 +172,7 @@ x_plot_to_graph()
     x_wait_text "Enter starting and ending"
     x_keys $'\r\r'                          # Enter moves to the ending date, then accepts
     x_wait_text "values selected for plotting"   # in xterm's log only what changed shows
-    sleep 1
-    x_shot "$E2E_TMP/before.png"
+    x_shot_settled "$E2E_TMP/before.png"
     x_keys $'\r\r'
 }
 

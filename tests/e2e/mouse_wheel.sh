@@ -9,12 +9,14 @@ e2e_data_file 20 > "$E2E_WORK/WHEEL.DAT"
 
 e2e_start "$GLYMARK_BIN"
 e2e_to_main_menu
+# The bar (attribute 70) after each step: on the third item, the second, the third.
 e2e_wheel 12 40 down
 e2e_wheel 12 40 down
+e2e_wait_attr 9 26 70
 e2e_wheel 12 40 up
+e2e_wait_attr 7 26 70
 e2e_wheel 12 40 down
-sleep 0.3
-[ "$(e2e_attr 9 26)" = 70 ] || e2e_fail "the bar is not on the third item"
+e2e_wait_attr 9 26 70
 e2e_keys Enter
 e2e_wait_text "Read METER Data File"
 e2e_keys Enter

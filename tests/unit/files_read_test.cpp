@@ -20,6 +20,13 @@ std::string recs_of(int n)
 
 class ReadFile : public DialogTest {
 protected:
+    // The buffer as the program starts: nothing downloaded or read (the append tests
+    // leave state 4 behind).
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        buff_status = 0;
+    }
     std::string hdr = make_header(HdrSpec{.min = "70", .max = "99", .avg = "80"});
     // Files named F001 ... in the order the directory gives them back.
     std::vector<std::string> make_files(int n)

@@ -128,6 +128,7 @@ TEST(KitKeysDeath, StuckFlowAbortsLoudly)
 TEST(KitNullConsole, WaitsEndWithEscapeInsteadOfHanging)
 {
     console_use(nullptr);
+    kbflush();                              // keys another test left in the buffer
     EXPECT_EQ(kbready(), 0);
     EXPECT_EQ(getkey(), HK_ESC);
     kbwait(-1);

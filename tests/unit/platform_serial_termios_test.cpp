@@ -43,7 +43,13 @@ bool same_termios(const termios &a, const termios &b)
 class Termios : public ::testing::Test {
 protected:
     Pty pty;
-    void SetUp() override { setenv("GLYMARK_PORTS", pty.name, 1); }
+    // The port list is read once and kept, as the program keeps it: read it again for
+    // this test's pseudo-terminal, whatever an earlier test listed.
+    void SetUp() override
+    {
+        setenv("GLYMARK_PORTS", pty.name, 1);
+        ASSERT_EQ(serial_termios.ports(), 1);
+    }
     void TearDown() override
     {
         serial_termios.close();

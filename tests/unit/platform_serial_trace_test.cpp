@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "platform/serial/serial.h"
+#include "platform/serial/trace.h"
 
 namespace {
 
@@ -178,6 +182,109 @@ TEST_F(Trace, UnwritablePlaceIsToldAtStart)
     EXPECT_NE(said.find("No such file or directory; no trace is written"), std::string::npos)
         << said;
     EXPECT_EQ(serial, &fake::port);
+}
+
+// The disk filling up under a running trace: the descriptor the trace writes to is made
+// /dev/full, whose writes fail with ENOSPC as a full disk's do.
+void fill_disk_under(const std::string &file)
+{
+    DIR *d = opendir("/proc/self/fd");
+    ASSERT_NE(d, nullptr);
+    int target = -1;
+    while (dirent *e = readdir(d)) {
+        char link[300], to[PATH_MAX];
+        snprintf(link, sizeof link, "/proc/self/fd/%s", e->d_name);
+        ssize_t n = readlink(link, to, sizeof to - 1);
+        if (n > 0 && std::string(to, (size_t)n) == file) target = atoi(e->d_name);
+    }
+    closedir(d);
+    ASSERT_GE(target, 0) << "no descriptor on " << file;
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ASSERT_EQ(dup2(full, target), target);
+    close(full);
+}
+
+TEST_F(Trace, AFullDiskStopsTheTraceNotTheWorkAndIsToldAtTheEnd)
+{
+    ASSERT_EQ(serial_trace_to(file.c_str()), 0);
+    EXPECT_EQ(serial->speed(0), 0);
+    testing::internal::CaptureStderr();
+    trace_tell_stopped(stderr);                     // nothing went wrong yet
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    fill_disk_under(file);
+    EXPECT_EQ(serial->put('D', 1000), 1);           // the byte still goes out
+    EXPECT_FALSE(trace_active());
+    EXPECT_EQ(serial->speed(3), 0);
+    std::vector<std::string> want_calls = { "speed 0", "put D", "speed 3" };
+    EXPECT_EQ(fake::calls, want_calls);
+    std::vector<std::string> want = { "speed 9600" };
+    EXPECT_EQ(events_of(read_file(file)), want);
+
+    testing::internal::CaptureStderr();
+    trace_tell_stopped(stderr);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the trace GLYMARK_TRACE=" + file + " stopped: No space left on device"),
+              std::string::npos) << said;
+
+    // A new trace starts with a clean record.
+    ASSERT_EQ(serial_trace_to(file.c_str()), 0);
+    testing::internal::CaptureStderr();
+    trace_tell_stopped(stderr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The program's own start and end: the note comes on stderr when the program exits.
+TEST_F(Trace, TheStoppedTraceIsToldWhenTheProgramEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("GLYMARK_TRACE", file.c_str(), 1);
+            serial_trace_start();
+            serial->speed(1);
+            fill_disk_under(file);
+            serial->speed(2);
+            exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "the trace GLYMARK_TRACE=.*/session.trace stopped: No space left on device");
+}
+
+TEST_F(Trace, AnExistingFileOthersMayReadIsWarnedOfByItsMode)
+{
+    struct { unsigned mode; const char *warning; } cases[] = {
+        { 0644, "has mode 0644: others may read" },
+        { 0640, "has mode 0640: others may read" },
+        { 0606, "has mode 0606: others may read" },
+        { 0600, nullptr },
+        { 0400 | 0200, nullptr },
+    };
+    setenv("GLYMARK_TRACE", file.c_str(), 1);
+    for (const auto &k : cases) {
+        unlink(file.c_str());
+        { std::ofstream(file) << "# an earlier session\n"; }
+        ASSERT_EQ(chmod(file.c_str(), k.mode), 0);
+        testing::internal::CaptureStderr();
+        serial_trace_start();
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(trace_active()) << std::oct << k.mode;     // warned, still traced
+        if (k.warning)
+            EXPECT_NE(said.find(k.warning), std::string::npos) << said;
+        else
+            EXPECT_EQ(said, "") << std::oct << k.mode;
+        struct stat st;
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, k.mode) << "the user's own file keeps its mode";
+        serial_trace_to(nullptr);
+    }
+    // A file the trace makes itself is 0600 and says nothing.
+    unlink(file.c_str());
+    testing::internal::CaptureStderr();
+    serial_trace_start();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    unsetenv("GLYMARK_TRACE");
 }
 
 }  // namespace

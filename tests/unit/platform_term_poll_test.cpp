@@ -4,6 +4,7 @@
 // end (a read of 0 bytes), which ends the program as a hang-up would.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -30,7 +31,9 @@ void full_decoder_behind_notice()
     std::string side(100, 'a');               // more than the decoder holds
     term_give_input(side.data(), (int)side.size());
     pty_report("KEY?");
-    usleep(150 * 1000);                       // the typed key is waiting
+    struct pollfd in = { STDIN_FILENO, POLLIN, 0 };
+    poll(&in, 1, 5000);                       // the typed key is waiting (5 s at most)
+    pty_report("typed=%d;", (in.revents & POLLIN) ? 1 : 0);
     kbwait(200);
     pty_report("alive;");
     set_size(25, 80);
@@ -42,6 +45,7 @@ TEST(TermPoll, AFullDecoderBehindTheNoticeIsNoHangUp)
 {
     PtyRun r = run_on_pty({}, {}, "x", full_decoder_behind_notice);
     EXPECT_NE(r.report.find("small=1;"), std::string::npos) << r.report;
+    EXPECT_NE(r.report.find("typed=1;"), std::string::npos) << r.report;
     EXPECT_NE(r.report.find("alive;"), std::string::npos) << r.report;
     // Once the window is large again the bytes handed back are keys as before.
     EXPECT_NE(r.report.find("small=0;ready=1;"), std::string::npos) << r.report;

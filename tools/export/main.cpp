@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "export.h"
+#include "temp_files.h"
 #include "report/report.h"
 #include "same_file.h"
 #include "xlsx/xlsx.h"
@@ -42,7 +43,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s: no data file could be read; nothing written\n", PROG);
         return EXIT_BAD_FILE;
     }
-    // Then write it as it is made.
+    // Then write it as it is made; a signal meanwhile leaves no temporary file.
+    temp_files_guard();
     out_file out;
     size_t noted = data.notes.size();
     int r = out_open(opts.out_path, &out, &err);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "export.h"
+#include "temp_files.h"
 
 // What is put is written once this much has gathered.
 constexpr size_t OUT_BLOCK = 1 << 16;
@@ -76,6 +77,7 @@ int out_open(const char *path, out_file *o, std::string *err)
     std::string base = basename(base_buf.data());
     o->tmp = o->dir + "/." + base + ".XXXXXX";
     o->fd = mkstemp(o->tmp.data());
+    if (o->fd >= 0) temp_file_made(o->tmp.c_str());     // removed if a signal ends us
     if (o->fd < 0) {
         // The new file is made beside the old one: say so where the directory is there.
         int e = errno;
@@ -125,8 +127,10 @@ void out_abort(out_file *o)
 {
     if (o->fd >= 0 && o->fd != STDOUT_FILENO)
         close(o->fd);
-    if (!o->tmp.empty())
+    if (!o->tmp.empty()) {
         unlink(o->tmp.c_str());
+        temp_file_done(o->tmp.c_str());
+    }
     o->fd = -1;
     o->tmp.clear();
 }
@@ -161,6 +165,7 @@ int out_close(out_file *o, std::string *err)
         return fail(err, o->path, e);
     }
     o->fd = -1;
+    temp_file_done(o->tmp.c_str());
     o->tmp.clear();
     // The rename itself reaches the disk with the directory.
     int dfd = open(o->dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

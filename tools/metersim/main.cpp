@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <vector>
@@ -312,9 +313,9 @@ int main(int argc, char **argv)
         usage(stderr);
         return 2;
     }
-    std::vector<metersim::TraceEvent> events;
+    std::unique_ptr<metersim::TraceSource> trace;
     std::string err;
-    if (replay && !metersim::load_trace(replay, events, err)) {
+    if (replay && !(trace = metersim::open_trace(replay, err))) {
         fprintf(stderr, "metersim: %s\n", err.c_str());
         return 1;
     }
@@ -362,11 +363,14 @@ int main(int argc, char **argv)
         }
     }
 
+    // Taken through a signalfd. A shell starts a background job with SIGINT ignored,
+    // and an ignored signal never reaches the signalfd: back to the default first.
     sigset_t sigs;
     sigemptyset(&sigs);
-    sigaddset(&sigs, SIGINT);
-    sigaddset(&sigs, SIGTERM);
-    sigaddset(&sigs, SIGHUP);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        signal(sig, SIG_DFL);
+        sigaddset(&sigs, sig);
+    }
     if (!replay) {
         sigaddset(&sigs, SIGUSR1);
         sigaddset(&sigs, SIGUSR2);
@@ -379,7 +383,7 @@ int main(int argc, char **argv)
     fflush(stdout);
 
     if (replay) {
-        metersim::Replay r(std::move(events), fast, mono_us());
+        metersim::Replay r(std::move(trace), fast, mono_us());
         int st = run_replay(fd, sfd, r, logf);
         close(keep_slave);
         close(fd);

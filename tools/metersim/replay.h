@@ -20,6 +20,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,19 @@ struct TraceEvent {
     int line = 0;           // line in the file
 };
 
-// Reads a trace file; false with a message naming the line.
-bool load_trace(const std::string &path, std::vector<TraceEvent> &out, std::string &err);
-// The same from text (for the tests).
+// Reads a trace from text; false with a message naming the line.
 bool parse_trace(const std::string &text, std::vector<TraceEvent> &out, std::string &err);
+
+// Where the replay reads the recording's events from, in file order.
+struct TraceSource {
+    size_t triggers = 0;              // the recording's events that are no received bytes
+    virtual ~TraceSource() = default;
+    virtual bool next(TraceEvent &e) = 0;      // false at the end
+};
+// A trace file, read through once here (nullptr, and err naming the line, when it does
+// not parse) and then a line at a time as it is played: a large recording is never held
+// whole.
+std::unique_ptr<TraceSource> open_trace(const std::string &path, std::string &err);
 
 // How many bytes the command starting at text[pos] has, by the meter's rules: "DMF",
 // "DMP", "DMZ" 3; "DMS" + letter + code 5; "DMT" ... CR at most 40; anything else 1.
@@ -48,6 +58,7 @@ class Replay {
 public:
     enum State { PLAYING, DIVERGED };
     Replay(std::vector<TraceEvent> events, bool fast, uint64_t now_us);
+    Replay(std::unique_ptr<TraceSource> source, bool fast, uint64_t now_us);
 
     void host_speed(int baud, uint64_t now_us);     // the speed the program set
     void receive(unsigned char c, uint64_t now_us); // a byte from the program
@@ -62,7 +73,16 @@ public:
 
 private:
     struct Again { uint64_t due; std::string bytes; };
-    std::vector<TraceEvent> ev;
+    // The recording, read as it is played: win holds its events from number base on
+    // (0-based, after the two reordering stages), from the last command met to as far
+    // as the replay has looked ahead.
+    std::unique_ptr<TraceSource> src;
+    bool src_done = false;
+    std::deque<TraceEvent> lines, order;   // the stages' held events (stage_lines, _order)
+    int order_speed = 9600;
+    std::deque<TraceEvent> win;
+    size_t base = 0;
+    size_t passed_triggers = 0;  // triggers among the events before base
     bool fast;
     size_t cur = 0;              // next event of the recording
     uint64_t anchor_rec = 0, anchor_now = 0;   // the last trigger met: recorded, now
@@ -77,11 +97,17 @@ private:
     std::vector<std::string> done_cmds;
     std::string why;
 
-    uint64_t due(size_t i) const;
+    void stage_lines(TraceEvent e);
+    void stage_order(TraceEvent e);
+    bool pull(void);
+    bool has(size_t i);                                   // reads on as far as event i
+    TraceEvent &event(size_t i) { return win[i - base]; } // after has(i)
+    void forget(void);
+    uint64_t due(size_t i);
     void settle(uint64_t now_us);
     void flush_received(void);
     void consume(uint64_t now_us);
-    bool recorded_command(size_t at, std::string &text, size_t &last) const;
+    bool recorded_command(size_t at, std::string &text, size_t &last);
     void match(uint64_t now_us, bool quiet);
     void answer_again(uint64_t now_us);
     void diverge(const std::string &received);

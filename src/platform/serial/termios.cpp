@@ -183,7 +183,7 @@ static int t_wait(int64_t timeout_us)
     int64_t end = now_us() + (timeout_us > 0 ? timeout_us : 0);
     for (;;) {
         struct pollfd pf = { fd, POLLIN, 0 };
-        int r = poll(&pf, 1, poll_ms(end - now_us()));
+        int r = term_poll_fds(&pf, 1, poll_ms(end - now_us()));   // the window kept right
         if (r > 0) return 1;
         if (r == 0 || (r < 0 && errno != EINTR)) return 0;
         if (end - now_us() <= 0) return 0;

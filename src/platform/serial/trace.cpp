@@ -18,7 +18,9 @@
 // Each event is one write() of one line on a descriptor opened O_APPEND: nothing waits
 // in a buffer, so a crash loses nothing, and two programs tracing into one file never
 // split each other's lines. The cost is a system call per event, a few microseconds
-// against the millisecond a byte takes at 9600 baud.
+// against the millisecond a byte takes at 9600 baud. A write that fails (a full disk)
+// ends the tracing but not the program's work; when the program ends it says on
+// standard error that the trace stopped, where and why.
 #include "platform/serial/trace.h"
 #include "platform/clock/clock.h"
 
@@ -28,11 +30,15 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static int trace_fd = -1;
 static const SerialOps *inner_ops = &serial_termios;
 static bool port_open;                  // a close is recorded only after an open
+static char trace_path[4096];           // the file traced into, for the notes
+static int stop_error;                  // errno of the write that ended the trace, or 0
+static unsigned loose_mode;             // an existing file's mode when others may read it
 
 bool trace_active(void) { return trace_fd >= 0; }
 void trace_inner(const SerialOps *inner) { inner_ops = inner ? inner : &serial_termios; }
@@ -65,12 +71,27 @@ static void event_line(const char *word, const unsigned char *b, const unsigned 
         k += put_bytes(line + k, b, err, n);
     }
     line[k++] = '\n';
-    // A full disk or a closed pipe ends the tracing, never the program's work.
-    if (write(trace_fd, line, (size_t)k) != k) {
+    // A full disk or a closed pipe ends the tracing, never the program's work; the
+    // reason is kept for the note at the end.
+    for (int done = 0; done < k;) {
+        ssize_t w = write(trace_fd, line + done, (size_t)(k - done));
+        if (w > 0) { done += (int)w; continue; }
+        if (w < 0 && errno == EINTR) continue;
+        stop_error = w < 0 ? errno : EIO;
         close(trace_fd);
         trace_fd = -1;
+        return;
     }
 }
+
+void trace_tell_stopped(FILE *f)
+{
+    if (!stop_error) return;
+    fprintf(f, "glymark: the trace GLYMARK_TRACE=%s stopped: %s; what followed was not "
+            "recorded\n", trace_path, strerror(stop_error));
+}
+
+static void tell_stopped_at_exit(void) { trace_tell_stopped(stderr); }
 
 // A longer read than one line holds goes out as several events.
 static void event(const char *word, const unsigned char *b, const unsigned char *err, int n)
@@ -151,6 +172,7 @@ int serial_trace_to(const char *path)
     if (trace_fd >= 0) close(trace_fd);
     trace_fd = -1;
     port_open = false;
+    loose_mode = 0;
     if (!path || !*path) {
         serial_use(inner_ops);
         return 0;
@@ -164,6 +186,12 @@ int serial_trace_to(const char *path)
     if (f < 0) return errno;
     fcntl(f, F_SETFL, fcntl(f, F_GETFL) & ~O_NONBLOCK);
     trace_fd = f;
+    snprintf(trace_path, sizeof trace_path, "%s", path);
+    stop_error = 0;
+    // A file made here is 0600; one that was there already keeps its mode.
+    struct stat st;
+    if (fstat(f, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077))
+        loose_mode = st.st_mode & 07777;
     char head[128];
     time_t now = time(nullptr);
     struct tm tm;
@@ -194,4 +222,12 @@ void serial_trace_start(void)
     else if (e != 0)
         fprintf(stderr, "glymark: GLYMARK_TRACE=%s: %s; no trace is written\n", path,
                 strerror(e));
+    if (e != 0) return;
+    if (loose_mode)
+        fprintf(stderr, "glymark: GLYMARK_TRACE=%s has mode %04o: others may read the "
+                "readings it records (chmod 600 to keep them yours)\n", path, loose_mode);
+    // Registered before the terminal is taken, so it runs after the terminal is put back.
+    static bool registered = false;
+    if (!registered) atexit(tell_stopped_at_exit);
+    registered = true;
 }

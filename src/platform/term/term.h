@@ -103,6 +103,12 @@ void term_repaint(void);
 // While fd >= 0 a wait for input also ends (with no event) when fd can be read.
 void term_watch_fd(int fd);
 
+// poll() on fds (at most 8) for at most timeout_ms, the window's size changes handled
+// meanwhile as the wait for a key handles them (the "too small" notice, or the screen
+// again): a wait on another device keeps the screen right. Returns as poll does.
+struct pollfd;
+int term_poll_fds(struct pollfd *fds, unsigned long nfds, int timeout_ms);
+
 // Counts the window's size changes: a picture on the screen must be sent again.
 unsigned term_resizes(void);
 // The window is below 80 x 25: the flush shows the notice and keys are held.

@@ -449,6 +449,33 @@ void term_repaint(void)
 
 void term_watch_fd(int fd) { watch_fd = fd; }
 
+int term_poll_fds(struct pollfd *fds, unsigned long nfds, int timeout_ms)
+{
+    if (!active || sig_winch_fd() < 0) return poll(fds, nfds, timeout_ms);
+    uint64_t start = now_ms();
+    constexpr unsigned long MAX = 8;
+    struct pollfd all[MAX + 1];
+    if (nfds > MAX) nfds = MAX;
+    for (;;) {
+        int wait = timeout_ms;
+        if (timeout_ms >= 0) {
+            uint64_t spent = now_ms() - start;
+            wait = spent >= (uint64_t)timeout_ms ? 0 : timeout_ms - (int)spent;
+        }
+        memcpy(all, fds, nfds * sizeof *fds);
+        all[nfds] = { sig_winch_fd(), POLLIN, 0 };
+        int n = poll(all, nfds + 1, wait);
+        if (n > 0 && (all[nfds].revents & POLLIN)) {
+            on_resize();
+            console->flush();            // the notice, or the screen back whole
+            n--;
+            if (n == 0 && wait != 0) continue;
+        }
+        for (unsigned long i = 0; i < nfds; i++) fds[i].revents = all[i].revents;
+        return n;
+    }
+}
+
 unsigned term_resizes(void) { return resizes; }
 
 bool term_too_small(void) { return active && too_small; }

@@ -1,6 +1,7 @@
 // The workbook, written with libxlsxwriter: the readings as typed cells (a date-time, a
 // number, text that stays the text typed), and the summary's figures.
 #include "xlsx.h"
+#include "temp_files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -197,6 +198,7 @@ int write_xlsx(const export_opts &o, const export_data &d, out_file *out, std::s
         return -1;
     }
     close(fd);
+    temp_file_made(tmp.c_str());         // removed if a signal ends us (temp_file_done)
     // A big workbook goes to the disk row by row as it is written (its texts inline);
     // a smaller one is held whole, its repeated texts (weekdays, units, the name) shared,
     // which keeps the file smaller and quicker to pack.
@@ -210,6 +212,7 @@ int write_xlsx(const export_opts &o, const export_data &d, out_file *out, std::s
     b.wb = workbook_new_opt(tmp.c_str(), &opts);
     if (!b.wb) {
         unlink(tmp.c_str());
+        temp_file_done(tmp.c_str());
         *err = "the workbook could not be started";
         return -1;
     }
@@ -230,11 +233,13 @@ int write_xlsx(const export_opts &o, const export_data &d, out_file *out, std::s
     lxw_error e = workbook_close(b.wb);
     if (e != LXW_NO_ERROR) {
         unlink(tmp.c_str());
+        temp_file_done(tmp.c_str());
         *err = std::string("the workbook could not be written: ") + lxw_strerror(e);
         return -1;
     }
     fd = open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
     unlink(tmp.c_str());
+    temp_file_done(tmp.c_str());
     if (fd < 0) {
         *err = std::string("the workbook could not be read back: ") + strerror(errno);
         return -1;
