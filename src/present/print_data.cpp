@@ -254,13 +254,20 @@ void print_data(void)
         kb_char = send_text(header, sizeof header, kb_char);
     if (kb_char != CANCEL)
         kb_char = send_text(disp_buff, table_len, kb_char);
+    bool followed = false;               // follow_job withdraws its own job on a cancel
     if (kb_char != CANCEL) {
         printer->put(12);
         kb_char = drain_printer();
-        if (kb_char != CANCEL)
+        if (kb_char != CANCEL) {
             kb_char = follow_job();
+            followed = true;
+        }
     }
     printer->finish();                   // what was sent is handed over, also after a cancel
+    // A spooler has not printed the part it was handed: a cancel while the characters
+    // went withdraws it, so no half printout comes out later.
+    if (kb_char == CANCEL && !followed && printer->cancel)
+        printer->cancel();
     if (kb_char != CANCEL)
         wcenters(5, ATTR_DIALOG, "     Printing  Completed     ");
     else

@@ -401,6 +401,8 @@ TEST_F(Print, CancelStopsBeforeTheNextCharacter)
             EXPECT_EQ(end_message, COMPLETED);
         }
         EXPECT_EQ(fp_finishes(), 1);    // what was sent is handed over
+        // ... and withdrawn from a spooler again, so it does not print half of it
+        EXPECT_EQ(fp_cancels(), c.cancels ? 1 : 0);
         EXPECT_EQ(_wrec, nullptr);
     }
 }
