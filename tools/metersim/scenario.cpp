@@ -95,7 +95,7 @@ static std::string trim(const std::string &t)
     return t.substr(a, b - a + 1);
 }
 
-static bool to_int(const std::string &t, int lo, int hi, int &out)
+bool scenario_int(const std::string &t, int lo, int hi, int &out)
 {
     if (t.empty()) return false;
     char *end = nullptr;
@@ -132,13 +132,13 @@ static bool line_fault(const std::string &key, const std::string &val, Scenario 
 {
     ok = 1;
     if (key == "reply_delay_ms") {
-        if (!to_int(val, 0, 60000, s.reply_delay_ms)) ok = -1;
+        if (!scenario_int(val, 0, 60000, s.reply_delay_ms)) ok = -1;
     } else if (key == "echo") {
         if (!to_bool(val, s.echo)) ok = -1;
     } else if (key == "lf_replies") {
         if (!to_bool(val, s.lf_replies)) ok = -1;
     } else if (key == "speed_garbage") {
-        if (!to_int(val, 0, 100, s.speed_garbage)) ok = -1;
+        if (!scenario_int(val, 0, 100, s.speed_garbage)) ok = -1;
     } else {
         return false;
     }
@@ -186,7 +186,7 @@ bool load_scenario(const std::string &path, Scenario &out, std::string &err)
         auto bad = [&]() { return fail("bad value for " + key + ": '" + val + "'"); };
         int n;
         if (key == "baud") {
-            if (!to_int(val, 0, 9600, n) || (n != 9600 && n != 2400 && n != 1200 && n != 300))
+            if (!scenario_int(val, 0, 9600, n) || (n != 9600 && n != 2400 && n != 1200 && n != 300))
                 return bad();
             s.baud = n;
         } else if (key == "units") {
@@ -202,7 +202,7 @@ bool load_scenario(const std::string &path, Scenario &out, std::string &err)
             else if (val == "24" || val == "24:00") s.hour24 = true;
             else return bad();
         } else if (key == "language") {
-            if (!to_int(val, 0, 8, s.language)) return bad();
+            if (!scenario_int(val, 0, 8, s.language)) return bad();
         } else if (key == "serial") {
             if (val.empty() || val.size() > 9) return bad();
             s.serial = val;
@@ -217,7 +217,7 @@ bool load_scenario(const std::string &path, Scenario &out, std::string &err)
         } else if (key == "header_quote") {
             if (!to_bool(val, s.header_quote)) return bad();
         } else if (key == "strip_code") {
-            if (!to_int(val, 1, 16, s.strip_code)) return bad();
+            if (!scenario_int(val, 1, 16, s.strip_code)) return bad();
         } else if (key == "beep") {
             bool on;
             if (!to_bool(val, on)) return bad();
@@ -227,29 +227,29 @@ bool load_scenario(const std::string &path, Scenario &out, std::string &err)
             else if (val == "comma") s.comma = true;
             else return bad();
         } else if (key == "mode") {
-            if (!to_int(val, 0, 3, s.mode)) return bad();
+            if (!scenario_int(val, 0, 3, s.mode)) return bad();
         } else if (key == "chk_min") {
-            if (!to_int(val, 0, 600, s.chk_min)) return bad();
+            if (!scenario_int(val, 0, 600, s.chk_min)) return bad();
         } else if (key == "chk_max") {
-            if (!to_int(val, 0, 600, s.chk_max)) return bad();
+            if (!scenario_int(val, 0, 600, s.chk_max)) return bad();
         } else if (key == "bad_checksum_reply") {
-            if (!to_int(val, 0, 1000000, s.bad_checksum_reply)) return bad();
+            if (!scenario_int(val, 0, 1000000, s.bad_checksum_reply)) return bad();
         } else if (key == "silent") {
             if (!to_bool(val, s.silent)) return bad();
         } else if (key == "silent_after") {
-            if (!to_int(val, -1, 1000000, s.silent_after)) return bad();
+            if (!scenario_int(val, -1, 1000000, s.silent_after)) return bad();
         } else if (key == "dump_pause_after") {
-            if (!to_int(val, -1, 1000, s.dump_pause_after)) return bad();
+            if (!scenario_int(val, -1, 1000, s.dump_pause_after)) return bad();
         } else if (key == "dump_pause_ms") {
-            if (!to_int(val, 0, 600000, s.dump_pause_ms)) return bad();
+            if (!scenario_int(val, 0, 600000, s.dump_pause_ms)) return bad();
         } else if (key == "drop_every") {
-            if (!to_int(val, 0, 1000000, s.drop_every)) return bad();
+            if (!scenario_int(val, 0, 1000000, s.drop_every)) return bad();
         } else if (key == "damaged_line") {
-            if (!to_int(val, -1, MAX_READINGS, s.damaged_line)) return bad();
+            if (!scenario_int(val, -1, MAX_READINGS, s.damaged_line)) return bad();
         } else if (key == "idle_line_ms") {
-            if (!to_int(val, 1, 600000, s.idle_line_ms)) return bad();
+            if (!scenario_int(val, 1, 600000, s.idle_line_ms)) return bad();
         } else if (key == "dump_line_gap_ms") {
-            if (!to_int(val, 0, 600000, s.dump_line_gap_ms)) return bad();
+            if (!scenario_int(val, 0, 600000, s.dump_line_gap_ms)) return bad();
         } else if (key == "clock_reply") {
             // The clock replies' own form, apart from time_format.
             if (val == "12") s.clock_reply = 12;
@@ -259,7 +259,7 @@ bool load_scenario(const std::string &path, Scenario &out, std::string &err)
         } else if (line_fault(key, val, s, n)) {
             if (n < 0) return bad();
         } else if (key == "generate") {
-            if (!to_int(val, 0, MAX_READINGS, generate)) return bad();
+            if (!scenario_int(val, 0, MAX_READINGS, generate)) return bad();
         } else if (key == "reading") {
             std::istringstream in(val);
             std::string d, t, v, m, e, extra;

@@ -22,16 +22,6 @@ char changed(char c)
     return 'x';
 }
 
-bool to_num(const std::string &t, int lo, int hi, int &out)
-{
-    if (t.empty()) return false;
-    char *end = nullptr;
-    long v = strtol(t.c_str(), &end, 10);
-    if (*end || v < lo || v > hi) return false;
-    out = (int)v;
-    return true;
-}
-
 }  // namespace
 
 std::string wire_dump_line(const Scenario &s, int j, const std::string &line, const Civil &clock)
@@ -66,7 +56,7 @@ int load_wire_key(const std::string &key, const std::string &val, Scenario &s)
     const char *line_names[] = { "nul_in_line", "empty_line_after", "stray_after",
                                  "idle_after", "tail_damage_line" };
     for (int i = 0; i < 5; i++)
-        if (key == line_names[i]) return to_num(val, -1, MAX_READINGS, *line_keys[i]) ? 1 : -1;
+        if (key == line_names[i]) return scenario_int(val, -1, MAX_READINGS, *line_keys[i]) ? 1 : -1;
     if (key == "line_end") {
         for (int i = 0; i < 4; i++)
             if (val == LINE_END_NAMES[i]) { s.line_end = i; return 1; }
@@ -84,7 +74,7 @@ int load_wire_key(const std::string &key, const std::string &val, Scenario &s)
         else return -1;
         return 1;
     }
-    if (key == "tail_damage_byte") return to_num(val, 0, 7, s.tail_damage_byte) ? 1 : -1;
+    if (key == "tail_damage_byte") return scenario_int(val, 0, 7, s.tail_damage_byte) ? 1 : -1;
     return 0;
 }
 

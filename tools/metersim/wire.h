@@ -26,4 +26,7 @@ int load_wire_key(const std::string &key, const std::string &val, Scenario &s);
 // Writes the keys of the faults that are set.
 void save_wire_keys(std::ostream &f, const Scenario &s);
 
+// A scenario value as a whole number from lo to hi (scenario.cpp); false if it is not.
+bool scenario_int(const std::string &t, int lo, int hi, int &out);
+
 }  // namespace metersim
