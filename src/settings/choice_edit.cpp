@@ -70,7 +70,7 @@ static void apply(const ChoiceList &l, const Choice &c)
     if (l.tag != 'A' && l.tag != 'I') return;
     // After a failed exchange the flag stays as it was: whether the meter took the
     // change is unknown, and the meter's reading at the next entry settles it.
-    if (xmit_stat == 0) {
+    if (xmit_stat == XMIT_OK) {
         if (l.tag == 'A') date_format = (unsigned char)(c.code - '0');
         else time_format = (unsigned char)(c.code - '0');
     }

@@ -22,7 +22,7 @@ static bool reply_is_12_hour(const char *r)
 
 void disp_time(void)
 {
-    if (xmit_str("DMF") != 0) return;
+    if (xmit_str("DMF") != XMIT_OK) return;
     const char *r = (const char *)msg_buff;
 
     wtextattr(ATTR_FIELD);
