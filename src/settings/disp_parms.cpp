@@ -6,6 +6,7 @@
 #include "link/link.h"
 #include "link/port.h"
 #include "platform/kit/kit.h"
+#include "readings/reply_layout.h"
 #include "ui/attrs.h"
 
 // What a row of the screen shows after its label.
@@ -54,9 +55,11 @@ static void show_settings(void)
             disp_time();
         } else if (f.shows == QUERY) {
             const char *v = param_select(f.letter, '?');
-            wprints(f.row, f.vcol, ATTR_FIELD, v + (f.from - 5));
-            if (xmit_stat == XMIT_OK && f.letter == 'D') date_format = msg_buff[6] == 'M' ? 0 : 1;
-            if (xmit_stat == XMIT_OK && f.letter == 'T') time_format = msg_buff[5] == 'A' ? 0 : 1;
+            wprints(f.row, f.vcol, ATTR_FIELD, v + (f.from - REPLY_VALUE));
+            if (xmit_stat == XMIT_OK && f.letter == 'D')
+                date_format = msg_buff[REPLY_DATE_ORDER] == 'M' ? 0 : 1;
+            if (xmit_stat == XMIT_OK && f.letter == 'T')
+                time_format = msg_buff[REPLY_CLOCK] == 'A' ? 0 : 1;
         }
     }
 }
