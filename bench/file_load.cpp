@@ -11,10 +11,10 @@ int main()
     bool ok = true;
     auto s = bench::measure(runs, [&] {
         bench::keys = {bench::KEY_ENTER};
-        buff_status = 0;
+        buff_status = BUFF_EMPTY;
         num_recs = 0;
         read_file();
-        ok = ok && buff_status == 3 && num_recs == 250;
+        ok = ok && buff_status == BUFF_READ && num_recs == 250;
     });
     printf("file_load: 250-record file, %d runs: mean %.3f ms, max %.3f ms (target < 1 ms)%s\n",
            runs, s.mean_ms, s.max_ms, ok ? "" : "  [LOAD FAILED]");

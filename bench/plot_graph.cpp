@@ -30,7 +30,7 @@ int main(void)
     memset(header, ' ', HDR_TEXT);
     memcpy(header + 45, "JANE DOE", 8);
     header[HDR_UNITS] = 'G';
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
 
     graphics_test(true, W, H);
     const int runs = 200;

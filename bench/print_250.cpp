@@ -208,7 +208,7 @@ int main()
     memcpy(disp_buff, image.data() + 345, image.size() - 345);
     disp_buff[image.size() - 345] = 0;
     num_recs = 250;
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     const long printout = 2 + 53 + 345 + 250 * 73 + 1;   // LF CR, title, header, table, FF
     int fails = 0;
 

@@ -29,16 +29,16 @@ int main(void)
     load_dump(dump_text(h, rs), 251);
 
     const int runs = 20000;
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     proc_data();                                   // warm up, and check it built the table
-    if (buff_status != 1 || num_recs != 250) {
+    if (buff_status != BUFF_DOWNLOADED || num_recs != 250) {
         fprintf(stderr, "proc_data did not build the table (state %u, %u records)\n",
                 buff_status, num_recs);
         return 1;
     }
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < runs; i++) {
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
         proc_data();
     }
     auto t1 = std::chrono::steady_clock::now();

@@ -17,16 +17,16 @@ int main()
     auto fresh = bench::measure(runs, [&] {
         std::filesystem::remove("BENCH.DAT");
         memcpy(file_name, "BENCH   .DAT", 13);
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
         bench::keys = {bench::KEY_ENTER};
         save_file();
-        ok = ok && buff_status == 2;
+        ok = ok && buff_status == BUFF_SAVED;
     });
     auto replace = bench::measure(runs, [&] {
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
         bench::keys = {bench::KEY_ENTER, bench::KEY_ENTER};   // name, then overwrite
         save_file();
-        ok = ok && buff_status == 2;
+        ok = ok && buff_status == BUFF_SAVED;
     });
     ok = ok && std::filesystem::file_size("BENCH.DAT") == 18595;
     printf("save_file: 250 records, %d runs: new file mean %.3f ms, max %.3f ms; "

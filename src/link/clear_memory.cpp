@@ -26,7 +26,7 @@ void clear_memory(void)
         wcenters(3, ATTR_DIALOG, "Erasing METER Data Memory");
         wcenters(5, ATTR_DIALOG, "Please wait");
         // A failed erase has shown its retry box; the leaving warning stays due.
-        if (xmit_str("DMZ") == 0) {
+        if (xmit_str("DMZ") == XMIT_OK) {
             wcenters(5, ATTR_DIALOG, "Data Memory has been erased");
             delay(3000);
             clear_flag = 0;

@@ -181,7 +181,7 @@ static void judge_dump(void)
 // Steps 4 to 11: English, the start prompt, the clock, the dump.
 static void take_dump(void)
 {
-    if (xmit_str("DMSL0") != 0) return;
+    if (xmit_str("DMSL0") != XMIT_OK) return;
     wcclear(_wrec->wattr);
     wcenters(2, ATTR_DIALOG, "Ready to down load");
     wcenters(3, ATTR_DIALOG, "METER data");
@@ -191,9 +191,9 @@ static void take_dump(void)
     wcclear(_wrec->wattr);
     wcenters(3, ATTR_DIALOG, "Downloading METER Data");
     wcenters(5, ATTR_DIALOG, "Please Wait");
-    if (xmit_str("DMF") != 0) return;
+    if (xmit_str("DMF") != XMIT_OK) return;
     wcenters(5, ATTR_DIALOG, "    Readings Received");
-    if (xmit_str("DMP") != 0) return;
+    if (xmit_str("DMP") != XMIT_OK) return;
     dump_over = 0;
     // Without a header nothing more is awaited: the dump timed out.
     if (header_awaited()) {

@@ -13,11 +13,12 @@
 //   plot_graph.cpp   one attempt: text screen saved, graphics entered, drawn, waited
 //                    for, text screen put back; or a failure box
 #pragma once
+#include "platform/graphics/graphics.h"
 
 constexpr int PLOT_MAX = 250;        // at most one point per reading of the table
 constexpr int PLOT_LABEL = 5;        // a point's label: record columns 5-9, no terminator
-constexpr int PLOT_TOO_SMALL = -9;   // the mode is smaller than 640 x 348
-constexpr int PLOT_CGA = -100;      // a colour graphics adapter: refused
+constexpr int PLOT_TOO_SMALL = grTooSmall;  // the mode is smaller than 640 x 348
+constexpr int PLOT_CGA = -100;       // a colour graphics adapter: refused
 
 // The data menu's Plot choice. Returns with the plot window closed, the data menu
 // window's text attribute 0x1F and the cursor hidden.

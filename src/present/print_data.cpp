@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/clock/clock.h"
-#include "platform/term/term.h"
 #include "platform/kit/kit.h"
 #include "platform/printer/printer.h"
 #include "readings/table.h"
@@ -181,7 +180,7 @@ static unsigned char follow_job(void)
             if (what[0] && strcmp(what, shown) != 0) {
                 wcenters(4, ATTR_BLANK_DLG, blanks35);
                 wcenters(4, ATTR_DIALOG, what);
-                console->flush();
+                wshow();
                 snprintf(shown, sizeof shown, "%s", what);
             }
             uint32_t now = ticks_since(start);

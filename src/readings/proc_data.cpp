@@ -14,6 +14,7 @@
 // (dump_buff up to its zero byte), whatever the meter sent.
 #include "readings/dump.h"
 #include "readings/dump_input.h"
+#include "readings/reply_layout.h"
 
 #include <cstring>
 
@@ -152,9 +153,9 @@ void build_header(const View &hl)
 
     char *d = header;
     d = put_str(d, "  DATE: ");
-    d = put_text(d, msg_buff + 9, HDR_DATE_LEN);
+    d = put_text(d, msg_buff + REPLY_DATE, HDR_DATE_LEN);
     d = put_str(d, "   TIME: ");
-    d = put_text(d, msg_buff + 20, HDR_TIME_LEN);
+    d = put_text(d, msg_buff + REPLY_TIME, HDR_TIME_LEN);
     d = put_str(d, "   NAME: ");
     d = put_text(d, pat_name, HDR_NAME_LEN);
     d = put_str(d, "\r\n  UNITS: ");

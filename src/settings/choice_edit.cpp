@@ -6,6 +6,7 @@
 
 #include "link/link.h"
 #include "platform/kit/kit.h"
+#include "readings/reply_layout.h"
 #include "ui/attrs.h"
 
 struct Choice {
@@ -66,11 +67,11 @@ static void apply(const ChoiceList &l, const Choice &c)
         return;
     }
     const char *v = param_select(l.letter, (unsigned char)c.code);
-    wprints(l.vrow, l.vcol, ATTR_FIELD, v + (l.from - 5));
+    wprints(l.vrow, l.vcol, ATTR_FIELD, v + (l.from - REPLY_VALUE));
     if (l.tag != 'A' && l.tag != 'I') return;
     // After a failed exchange the flag stays as it was: whether the meter took the
     // change is unknown, and the meter's reading at the next entry settles it.
-    if (xmit_stat == 0) {
+    if (xmit_stat == XMIT_OK) {
         if (l.tag == 'A') date_format = (unsigned char)(c.code - '0');
         else time_format = (unsigned char)(c.code - '0');
     }

@@ -64,7 +64,7 @@ static void send_clock(int updt_flag)
     blank_row(HINT_ROW);
     if (!updt_flag) return;
     say(MSG_ROW, "Updating value - please wait");
-    if (xmit_str(time_str) == 0) disp_time();
+    if (xmit_str(time_str) == XMIT_OK) disp_time();
     blank_row(MSG_ROW);
 }
 

@@ -6,6 +6,7 @@
 #include "link/link.h"
 #include "link/port.h"
 #include "platform/kit/kit.h"
+#include "readings/reply_layout.h"
 #include "ui/attrs.h"
 
 // What a row of the screen shows after its label.
@@ -54,9 +55,11 @@ static void show_settings(void)
             disp_time();
         } else if (f.shows == QUERY) {
             const char *v = param_select(f.letter, '?');
-            wprints(f.row, f.vcol, ATTR_FIELD, v + (f.from - 5));
-            if (xmit_stat == 0 && f.letter == 'D') date_format = msg_buff[6] == 'M' ? 0 : 1;
-            if (xmit_stat == 0 && f.letter == 'T') time_format = msg_buff[5] == 'A' ? 0 : 1;
+            wprints(f.row, f.vcol, ATTR_FIELD, v + (f.from - REPLY_VALUE));
+            if (xmit_stat == XMIT_OK && f.letter == 'D')
+                date_format = msg_buff[REPLY_DATE_ORDER] == 'M' ? 0 : 1;
+            if (xmit_stat == XMIT_OK && f.letter == 'T')
+                time_format = msg_buff[REPLY_CLOCK] == 'A' ? 0 : 1;
         }
     }
 }
@@ -109,7 +112,7 @@ void disp_parms(void)
     xmit_stop_on_cancel(true);
     say(MSG_ROW, "Reading METER Parameters - Please wait");
     curr_lang = lang_select('?');
-    if (xmit_str("DMSL0") == 0) {
+    if (xmit_str("DMSL0") == XMIT_OK) {
         show_settings();
         blank_row(MSG_ROW);
         int menu_tag1 = 0;

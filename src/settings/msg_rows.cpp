@@ -1,7 +1,6 @@
 // The settings screen's message rows: prompts written centred, and blanked again.
 #include "settings/settings_local.h"
 
-#include "platform/term/term.h"
 #include "platform/kit/kit.h"
 #include "ui/attrs.h"
 

@@ -19,7 +19,7 @@ static void start_up(void)
 {
     clear_flag = 0;
     init_proc = 0;
-    comm_ok = 0;
+    comm_ok = COMM_DOWN;
     buff_status = BUFF_EMPTY;
     _vbios = 0;
     videoinit();
@@ -72,9 +72,9 @@ static void leaving_warning(void)
     wcenters(7, ATTR_ERROR, "Press any key to clear METER memory,");
     wcenters(8, ATTR_ERROR, "or Escape to exit program ");
     if (mschar() != 0) {
-        if (comm_ok == 0)                    // an append implies a download, so the
+        if (comm_ok == COMM_DOWN)            // an append implies a download, so the
             init_comm();                     // link is up; this only guards the call
-        if (comm_ok == 1)
+        if (comm_ok == COMM_UP)
             clear_memory();
     }
     wclose();
@@ -82,7 +82,7 @@ static void leaving_warning(void)
 
 static void leave(void)
 {
-    if (comm_ok == 1)
+    if (comm_ok == COMM_UP)
         clean_up();
     wclose();                                // puts back the screen found at start
     setcursz(12, 13);
@@ -93,9 +93,9 @@ static void settings_choice(void)
 {
     wopen(0, 0, 24, 79, 0, ATTR_SCREEN, ATTR_SCREEN);
     wtitle("  View/Change Device Settings  ", 2, ATTR_SCREEN);
-    if (comm_ok == 0)
+    if (comm_ok == COMM_DOWN)
         init_comm();
-    if (comm_ok == 1)
+    if (comm_ok == COMM_UP)
         disp_parms();
     wclose();
 }
@@ -110,9 +110,9 @@ static void read_choice(void)
 
 static void clear_choice(void)
 {
-    if (comm_ok == 0)
+    if (comm_ok == COMM_DOWN)
         init_comm();
-    if (comm_ok == 1)
+    if (comm_ok == COMM_UP)
         clear_memory();
 }
 

@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int free_fd = lowest_free_fd();
 
     // The main menu's read.
-    buff_status = 0;
+    buff_status = BUFF_EMPTY;
     handle = 0;
     fuzz_answers(menu_key, box_key);
     read_file();
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     long part = (long)len - HDR_TEXT;
     bool readable = !menu_escape && part >= 0 && part < 18252 && file[2] == 'D' &&
                     file[172] == 'M' && file[273] == '-';
-    check(buff_status == (readable ? 3 : 0));
+    check(buff_status == (readable ? BUFF_READ : BUFF_EMPTY));
     if (readable) {
         for (int i = 0; i < HDR_TEXT; i++)
             check(header[i] == loaded_hdr_byte(i, file[i]));
@@ -167,15 +167,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memcpy(header, dl_header, sizeof header);
     memcpy(disp_buff, dl_table, sizeof dl_table);
     num_recs = (uint16_t)dl_recs;
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     clear_flag = 0;
     fuzz_answers(menu_key, box_key);
     append_data();
     check(_wrec == nullptr && handle == 0 && lowest_free_fd() == free_fd);
-    check(buff_status == 1 || buff_status == 4 || buff_status == 5);
+    check(buff_status == BUFF_DOWNLOADED || buff_status == BUFF_APPENDED ||
+          buff_status == BUFF_APPENDED_CUT);
     check(num_recs <= MAX_RECS);
     check(disp_buff[num_recs * REC_LEN] == 0);
-    if (buff_status == 1 || (buff_status == 4 && clear_flag == 0)) {
+    if (buff_status == BUFF_DOWNLOADED || (buff_status == BUFF_APPENDED && clear_flag == 0)) {
         // Refused, or no file taken: the download as it was.
         check(memcmp(header, dl_header, sizeof header) == 0);
         check(num_recs == dl_recs);
@@ -189,10 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     long file_recs = ((long)len - 331) / REC_LEN;
     check(part >= 0 && file_recs >= 0 && file_recs < MAX_RECS && file_recs * REC_LEN <= part);
     check(append_recs >= 1 && append_recs + file_recs == num_recs);
-    check((buff_status == 4) == (clear_flag == 1));
+    check((buff_status == BUFF_APPENDED) == (clear_flag == 1));
     check((long)strlen(disp_buff) == (long)num_recs * REC_LEN);
     check(all_but_stats_equal(header, dl_header) && header[345] == 0 && header[346] == 0);
-    int shift = buff_status == 5 ? -1 : 0;
+    int shift = buff_status == BUFF_APPENDED_CUT ? -1 : 0;
     for (int k = 0; k < dl_recs && shift < 0; k++)       // where the kept ones came from
         if (memcmp(disp_buff, dl_table + k * REC_LEN, REC_LEN) == 0)
             shift = k;

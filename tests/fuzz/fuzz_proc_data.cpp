@@ -61,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint16_t old_recs = num_recs;
     int waits = fuzz_waits();
 
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     proc_data();
     check(_wrec == nullptr);
 
     if (fuzz_waits() != waits) {                  // header refused (its box): nothing changed
-        check(buff_status == 0);
+        check(buff_status == BUFF_EMPTY);
         check(memcmp(old_header, header, sizeof header) == 0);
         check(memcmp(old_table, disp_buff, sizeof disp_buff) == 0);
         check(num_recs == old_recs);
@@ -75,11 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(strlen(header) == HDR_TEXT && header[346] == 0);
     check(memcmp(header + 70, "\r\n", 2) == 0 && memcmp(header + 142, "\r\n", 2) == 0);
     check(memcmp(header + 203, "\r\n\r\n", 4) == 0 && memcmp(header + 343, "\r\n", 2) == 0);
-    if (buff_status == 0) {
+    if (buff_status == BUFF_EMPTY) {
         check(num_recs == 0 && disp_buff[0] == 0);
         return 0;
     }
-    check(buff_status == 1);
+    check(buff_status == BUFF_DOWNLOADED);
     check(num_recs <= MAX_RECS);
     check(num_recs <= (uint16_t)(rec_trap - 1));
     for (int i = 0; i < num_recs; i++) {

@@ -25,7 +25,7 @@ protected:
         _wesc = 1;
         comm_ok = 0;
         init_proc = 0;
-        buff_status = 0;
+        buff_status = BUFF_EMPTY;
     }
     void TearDown() override
     {

@@ -117,7 +117,7 @@ TEST_F(Download, PauseOfMoreThanSeventyFiveTicksIsATimeout)
     EXPECT_TRUE(seen_in(DL_WIN, 6, "Press any key to continue"));
     EXPECT_TRUE(hl_seen_at(COUNT_ROW, COUNT_COL, "101"));
     EXPECT_FALSE(hl_seen_at(COUNT_ROW, COUNT_COL, "251"));
-    EXPECT_EQ(buff_status, 0);
+    EXPECT_EQ(buff_status, BUFF_EMPTY);
     EXPECT_EQ(fake::log.back(), "DMSL2");
 }
 
@@ -151,7 +151,7 @@ TEST_F(Download, EmptyMeterSaysSo)
                          first_at(DL_WIN, 2, "Error Downloading METER Data")));
     EXPECT_TRUE(hl_seen_at(COUNT_ROW, COUNT_COL, "     Readings Received"));
     EXPECT_FALSE(hl_seen_at(COUNT_ROW, COUNT_COL, "  1  Readings Received"));   // no count
-    EXPECT_EQ(buff_status, 0);
+    EXPECT_EQ(buff_status, BUFF_EMPTY);
     EXPECT_EQ(fake::log.back(), "DMSL2");
 }
 
@@ -252,7 +252,7 @@ TEST_F(Download, RefusedDumpEndsInTheErrorText)
     EXPECT_TRUE(in_order(refused, failed));
     EXPECT_TRUE(seen_in(ERR_BOX, 2, "Data has not been read"));
     EXPECT_FALSE(hl_seen("Processing Complete"));
-    EXPECT_EQ(buff_status, 0);
+    EXPECT_EQ(buff_status, BUFF_EMPTY);
     EXPECT_EQ(fake::log.back(), "DMSL2");
 }
 
@@ -273,7 +273,7 @@ TEST_F(Download, ReadingsNotReadAreToldWithTheirCount)
         SetUp();
         dump({ { 0, k.wire } });
         int recs = -1;
-        hl_watch_flushes([&] { if (buff_status == 1) recs = num_recs; });
+        hl_watch_flushes([&] { if (buff_status == BUFF_DOWNLOADED) recs = num_recs; });
         hl_key(HK_ENTER);                // "Press any key to start"
         hl_key(HK_ENTER);                // the box
         download_data();

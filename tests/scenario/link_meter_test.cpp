@@ -22,7 +22,7 @@ protected:
         _wesc = 1;
         comm_ok = 0;
         init_proc = 0;
-        buff_status = 0;
+        buff_status = BUFF_EMPTY;
     }
     void TearDown() override { sim_serial_stop(); clock_virtual(false); }
 };
@@ -86,7 +86,7 @@ TEST_F(MeterRoad, PauseInTheDumpTimesOutAndLanguageIsRestored)
     download_data();
     EXPECT_TRUE(hl_seen("Error - Timeout on download"));
     EXPECT_TRUE(hl_seen("Error Downloading METER Data"));
-    EXPECT_EQ(buff_status, 0);
+    EXPECT_EQ(buff_status, BUFF_EMPTY);
     EXPECT_EQ(sim_meter().log().back(), "DMSL2");
     EXPECT_EQ(sim_meter().state().language, 2);
 }
@@ -112,7 +112,7 @@ TEST_F(MeterRoad, EmptyMeter)
     hl_keys({ HK_ENTER, HK_ENTER });
     download_data();
     EXPECT_TRUE(hl_seen("No Meter data to download"));
-    EXPECT_EQ(buff_status, 0);
+    EXPECT_EQ(buff_status, BUFF_EMPTY);
 }
 
 TEST_F(MeterRoad, EraseEmptiesTheMeter)

@@ -323,7 +323,7 @@ TEST_F(Shell, LeavingWarningAfterAnAppendOffersToEraseTheMeter)
     bool warned = false, erase_asked = false;
     hl_key(HK_ENTER);
     hl_on_wait([&] {                   // as if a download had been appended and saved
-        buff_status = 2;
+        buff_status = BUFF_SAVED;
         clear_flag = 1;
         comm_ok = 1;
     });
@@ -353,7 +353,8 @@ TEST_F(Shell, LeavingWarningAfterAnAppendOffersToEraseTheMeter)
 TEST_F(Shell, LeavingWarningOnlyAfterAnUnerasedAppendAndEscapeLeavesAtOnce)
 {
     const struct { int status, flag; bool warned; } cases[] = {
-        { 2, 1, true }, { 2, 0, false }, { 4, 1, false }, { 1, 1, false }, { 3, 0, false },
+        { BUFF_SAVED, 1, true }, { BUFF_SAVED, 0, false }, { BUFF_APPENDED, 1, false },
+        { BUFF_DOWNLOADED, 1, false }, { BUFF_READ, 0, false },
     };
     for (const auto &k : cases) {
         headless_start();

@@ -20,7 +20,7 @@ protected:
         comm_ok = 0;
         init_proc = 0;
         curr_baud = 0;
-        buff_status = 0;
+        buff_status = BUFF_EMPTY;
     }
     void TearDown() override
     {

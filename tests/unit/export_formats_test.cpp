@@ -260,9 +260,9 @@ TEST_F(ExportFormats, ADownloadAsTheProgramSavesIt)
     set_clock_reply();
     set_patient("ANNA");
     load_dump(dump_text(h, rs), h.count + 1);
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     proc_data();
-    ASSERT_EQ(buff_status, 1);
+    ASSERT_EQ(buff_status, BUFF_DOWNLOADED);
     ASSERT_EQ(num_recs, 4);
     put("SAVED.DAT", std::string(header, HDR_TEXT) + disp_buff);
 

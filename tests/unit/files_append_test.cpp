@@ -38,7 +38,7 @@ protected:
     {
         dl_recs = recs;
         load_table(make_header(dl_spec), recs);
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
     }
     // The file is chosen; every box after it is answered with `then`.
     void run(std::initializer_list<uint16_t> then = {HK_ENTER})
@@ -52,7 +52,7 @@ protected:
     {
         EXPECT_TRUE(hl_shown(msg)) << msg;
         EXPECT_FALSE(hl_seen_at(11, -1, "Processing Complete"));
-        EXPECT_EQ(buff_status, 1);
+        EXPECT_EQ(buff_status, BUFF_DOWNLOADED);
         EXPECT_EQ(table(), dl_recs);
         EXPECT_EQ(disp_buff[dl_recs.size()], 0);
         EXPECT_EQ(std::string(header, 345), make_header(dl_spec));
@@ -74,7 +74,7 @@ TEST_F(Append, SameSecondReadingIsNotNew)
     EXPECT_EQ(num_recs, 5);
     EXPECT_EQ(table(), days_recs({12, 11}) + file_recs);
     EXPECT_EQ(disp_buff[5 * REC_LEN], 0);
-    EXPECT_EQ(buff_status, 4);
+    EXPECT_EQ(buff_status, BUFF_APPENDED);
     EXPECT_EQ(clear_flag, 1);
     EXPECT_EQ(handle, 0);
 }
@@ -85,7 +85,7 @@ TEST_F(Append, AllNewGoInFront)
     download(days_recs({9, 8, 7}));
     run();
     EXPECT_EQ(table(), dl_recs + file_recs);
-    EXPECT_EQ(buff_status, 4);
+    EXPECT_EQ(buff_status, BUFF_APPENDED);
     EXPECT_EQ(clear_flag, 1);
     // During the closing pause the processing window (rows 5-16, columns 17-62) shows
     // its title, "Processing Complete" centred on its row 5 and the count at row 7,
@@ -119,7 +119,7 @@ TEST_F(Append, FileWithRoomForTenOfFifteen)
     EXPECT_EQ(num_recs, 250);
     // The ten oldest new readings (download records 5-14) stand in front.
     EXPECT_EQ(table(), dl_recs.substr(5 * REC_LEN) + file_recs);
-    EXPECT_EQ(buff_status, 5);
+    EXPECT_EQ(buff_status, BUFF_APPENDED_CUT);
     EXPECT_EQ(clear_flag, 0);
 }
 
@@ -170,7 +170,7 @@ TEST_F(Append, NoDownloadedReadings)
     download("");
     run();
     EXPECT_TRUE(hl_shown("Error - No readings were"));
-    EXPECT_EQ(buff_status, 1);
+    EXPECT_EQ(buff_status, BUFF_DOWNLOADED);
     EXPECT_EQ(num_recs, 0);
     EXPECT_EQ(handle, 0);
 }
@@ -181,7 +181,7 @@ TEST_F(Append, NoFileChosenKeepsStateFour)
     download(days_recs({12}));
     keys({HK_ESC});
     append_data();
-    EXPECT_EQ(buff_status, 4);
+    EXPECT_EQ(buff_status, BUFF_APPENDED);
     EXPECT_EQ(table(), dl_recs);
     EXPECT_EQ(handle, 0);
 }
@@ -207,7 +207,7 @@ TEST_F(Append, FileWithoutRecordsTakesEveryReading)
     download(days_recs({3, 2, 1}));
     run();
     EXPECT_EQ(table(), dl_recs);
-    EXPECT_EQ(buff_status, 4);
+    EXPECT_EQ(buff_status, BUFF_APPENDED);
     EXPECT_EQ(clear_flag, 1);
 }
 

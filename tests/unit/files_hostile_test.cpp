@@ -82,7 +82,7 @@ const Swap swaps[] = {
 TEST_F(Hostile, ListedFileSwappedForSomethingElseCannotBeOpened)
 {
     for (const Swap &s : swaps) {
-        for (int state : {0, 4}) {                 // a plain read, the append's read
+        for (int state : {BUFF_EMPTY, BUFF_APPENDED}) {   // a plain read, the append's read
             SCOPED_TRACE(std::string(s.what) + (state ? ", append" : ", read"));
             std::filesystem::remove("X.DAT");
             put("X.DAT", hdr + recs_of(3));
@@ -115,13 +115,13 @@ TEST_F(Hostile, OverwriteOfSomethingElseWritesNothingToIt)
         s.make("X.DAT");
         int rc = within_a_second([&] {
             load_table(hdr, recs_of(3));
-            buff_status = 1;
+            buff_status = BUFF_DOWNLOADED;
             memcpy(file_name, "X       .DAT", 13);
             dos_fault = no_temp_file;
             keys({HK_ENTER, HK_ENTER, HK_ESC, HK_ESC});
             save_file();
             bool ok = hl_shown("Error Opening File") &&
-                      !hl_shown("Data has not been saved !") && buff_status == 1;
+                      !hl_shown("Data has not been saved !") && buff_status == BUFF_DOWNLOADED;
             return ok ? 0 : 1;
         });
         EXPECT_EQ(rc, 0) << (rc < 0 ? "the save hung" : "no open error shown");
@@ -148,10 +148,10 @@ TEST_F(Hostile, NamesDifferingInCaseLoadTheirOwnFiles)
         if (entry)
             hl_key(HK_DOWN);
         hl_key(HK_ENTER);
-        buff_status = 0;
+        buff_status = BUFF_EMPTY;
         read_file();
         EXPECT_EQ(at(hl_wait_shots()[0], 2 + entry, 1, 8), "LOWER   ");
-        EXPECT_EQ(buff_status, 3);
+        EXPECT_EQ(buff_status, BUFF_READ);
         EXPECT_EQ(num_recs, want[(size_t)entry]);
         EXPECT_STREQ(file_name, "LOWER   .DAT");
     }
@@ -170,13 +170,13 @@ TEST_F(Hostile, SavingWhatWasReadFromOneOfTwoCaseNamesWritesThatFile)
     if (lower_entry)
         hl_key(HK_DOWN);
     hl_key(HK_ENTER);
-    buff_status = 0;
+    buff_status = BUFF_EMPTY;
     read_file();
     ASSERT_EQ(num_recs, 2);
     disp_buff[55] = 'N';                  // a note typed in the view
     keys({HK_ENTER, HK_ENTER});           // the name as read, overwrite
     save_file();
-    ASSERT_EQ(buff_status, 2);
+    ASSERT_EQ(buff_status, BUFF_SAVED);
     std::string want = hdr + recs_of(2);
     want[345 + 55] = 'N';
     EXPECT_EQ(get("lower.dat"), want);
@@ -191,13 +191,13 @@ TEST_F(Hostile, SavingWhatWasReadFromOneOfTwoCaseNamesWritesThatFile)
     // that name, and from then on that is the file it was saved to.
     std::string dl = recs_of(3);
     load_table(hdr, dl);
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     memset(file_name, ' ', 12);
     keys({});
     type("LOWER   ");
     hl_keys({HK_ENTER, HK_ENTER});        // the name, overwrite
     save_file();
-    ASSERT_EQ(buff_status, 2);
+    ASSERT_EQ(buff_status, BUFF_SAVED);
     EXPECT_EQ(get("LOWER.DAT"), hdr + dl);
     EXPECT_EQ(get("lower.dat"), want);
     keys({HK_ENTER, HK_ENTER});           // saved again under the same name
@@ -216,13 +216,13 @@ TEST_F(Hostile, ZeroByteInARecordIsSavedBackAsABlank)
     ASSERT_EQ(bytes.size(), 564u);
     put("Z.DAT", bytes);
     keys({HK_ENTER});
-    buff_status = 0;
+    buff_status = BUFF_EMPTY;
     read_file();
-    ASSERT_EQ(buff_status, 3);
+    ASSERT_EQ(buff_status, BUFF_READ);
     EXPECT_EQ(num_recs, 3);
     keys({HK_ENTER, 'y'});            // the proposed name, overwrite
     save_file();
-    ASSERT_EQ(buff_status, 2);
+    ASSERT_EQ(buff_status, BUFF_SAVED);
     std::string saved = get("Z.DAT");
     std::string want = bytes;
     want[345 + 55] = ' ';
@@ -237,7 +237,7 @@ TEST_F(Hostile, ZeroByteInAStoredRecordSurvivesAnAppend)
     put("DIARY.DAT", hdr + stored);
     std::string dl = day_record(28, 0, 150) + day_record(27, 0, 140);
     load_table(hdr, dl);
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     clear_flag = 0;
     keys({HK_ENTER});
     append_data();
@@ -294,7 +294,7 @@ TEST_F(StaleTmp, RemovedWhenTheListIsBuilt)
 {
     plant();
     keys({HK_ESC});
-    buff_status = 0;
+    buff_status = BUFF_EMPTY;
     read_file();
     EXPECT_EQ(entries(), kept);
     EXPECT_EQ(get("NOTES.DAT"), "keep");
@@ -304,7 +304,7 @@ TEST_F(StaleTmp, RemovedWhenASaveStarts)
 {
     plant();
     load_table(hdr, recs_of(2));
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     memcpy(file_name, "            ", 13);
     keys({HK_ESC});                    // nothing is saved
     save_file();
@@ -319,7 +319,7 @@ TEST_F(Hostile, ReplacedFileKeepsItsOwnerGroupAndMode)
     ASSERT_EQ(chown("OLD.DAT", 1, 8), 0);
     ASSERT_EQ(chmod("OLD.DAT", 0640), 0);
     load_table(hdr, recs_of(3));
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     memcpy(file_name, "OLD     .DAT", 13);
     keys({HK_ENTER, 'y'});
     save_file();

@@ -69,10 +69,10 @@ TEST_F(LoadFile, ReadFileKeepsEveryByteOfARecordWithAZero)
     std::string file = make_header(HdrSpec{}) + recs;
     file[345 + 55] = '\0';
     put("ZERO.DAT", file);
-    buff_status = 0;
+    buff_status = BUFF_EMPTY;
     keys({HK_ENTER});
     read_file();
-    EXPECT_EQ(buff_status, 3);
+    EXPECT_EQ(buff_status, BUFF_READ);
     EXPECT_EQ(num_recs, 3);
     // The table's text runs to its end: a save would write all three records back.
     std::string want = recs;

@@ -85,10 +85,10 @@ TEST_F(ReadFile, EveryEntryLoadsItsOwnFile)
         for (int i = 1; i < entry; i++)
             hl_key(HK_DOWN);
         hl_key(HK_ENTER);
-        buff_status = 0;
+        buff_status = BUFF_EMPTY;
         read_file();
         EXPECT_EQ(std::string(file_name, 4), order[(size_t)entry - 1]);
-        EXPECT_EQ(buff_status, 3);
+        EXPECT_EQ(buff_status, BUFF_READ);
     }
 }
 
@@ -111,10 +111,10 @@ TEST_F(ReadFile, LoadsHeaderAndRecords)
         SCOPED_TRACE(c.what);
         put("DIARY.DAT", c.bytes);
         memset(disp_buff, 'z', sizeof disp_buff);
-        buff_status = 0;
+        buff_status = BUFF_EMPTY;
         keys({HK_ENTER});
         read_file();
-        EXPECT_EQ(buff_status, 3);
+        EXPECT_EQ(buff_status, BUFF_READ);
         EXPECT_EQ(num_recs, c.recs);
         EXPECT_EQ(std::string(header, 345), hdr);
         EXPECT_EQ(header[345], 0);
@@ -136,7 +136,7 @@ TEST_F(ReadFile, LowerCaseFileListedAndLoaded)
     keys({HK_ENTER});
     read_file();
     EXPECT_EQ(item(1, 0), "DIARY   ");
-    EXPECT_EQ(buff_status, 3);
+    EXPECT_EQ(buff_status, BUFF_READ);
     EXPECT_EQ(num_recs, 3);
 }
 
@@ -163,7 +163,7 @@ TEST_F(ReadFile, FailuresLeaveTheStateAlone)
         put("X.DAT", c.bytes);
         chmod("X.DAT", c.mode);
         hl_forget_wait_shots();
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
         keys({HK_ENTER, HK_ENTER});
         read_file();
         EXPECT_TRUE(hl_shown(c.msg));
@@ -173,7 +173,7 @@ TEST_F(ReadFile, FailuresLeaveTheStateAlone)
         EXPECT_NE(hl_wait_shots().back()[9].find(c.msg), std::string::npos);
         EXPECT_NE(hl_wait_shots().back()[12].find("Press any key to continue"), std::string::npos);
         EXPECT_FALSE(hl_seen_at(23, -1, "Data file read complete"));
-        EXPECT_EQ(buff_status, 1);
+        EXPECT_EQ(buff_status, BUFF_DOWNLOADED);
         EXPECT_EQ(handle, 0);
         EXPECT_EQ(hl_auto_escapes(), 0);
     }
@@ -182,12 +182,12 @@ TEST_F(ReadFile, FailuresLeaveTheStateAlone)
 TEST_F(ReadFile, NoDataFiles)
 {
     put("NOTES.TXT", "x");
-    buff_status = 0;
+    buff_status = BUFF_EMPTY;
     keys({HK_ENTER});
     read_file();
     EXPECT_TRUE(hl_shown("No METER data files found"));
     EXPECT_EQ(handle, 0);
-    EXPECT_EQ(buff_status, 0);
+    EXPECT_EQ(buff_status, BUFF_EMPTY);
 }
 
 TEST_F(ReadFile, AppendFormKeepsTheFileOpenAtItsFirstRecord)
@@ -196,7 +196,7 @@ TEST_F(ReadFile, AppendFormKeepsTheFileOpenAtItsFirstRecord)
     put("DIARY.DAT", hdr + recs);
     load_table(make_header(HdrSpec{}), recs_of(7));    // the download stays as it is
     std::string table(disp_buff);
-    buff_status = 4;
+    buff_status = BUFF_APPENDED;
     keys({HK_ENTER});
     read_file();
     EXPECT_TRUE(hl_shown("  Append METER Data to Disk File  "));
@@ -206,7 +206,7 @@ TEST_F(ReadFile, AppendFormKeepsTheFileOpenAtItsFirstRecord)
     EXPECT_EQ(std::string(time_buff, 26), recs.substr(0, 26));
     EXPECT_EQ(std::string(header, 345), hdr);
     EXPECT_EQ(std::string(disp_buff), table);
-    EXPECT_EQ(buff_status, 4);
+    EXPECT_EQ(buff_status, BUFF_APPENDED);
     dos_close(handle);
     handle = 0;
 }
@@ -214,12 +214,12 @@ TEST_F(ReadFile, AppendFormKeepsTheFileOpenAtItsFirstRecord)
 TEST_F(ReadFile, AppendFormEscapeLeavesNoFileOpen)
 {
     put("DIARY.DAT", hdr);
-    buff_status = 4;
+    buff_status = BUFF_APPENDED;
     handle = 99;
     keys({HK_ESC});
     read_file();
     EXPECT_EQ(handle, 0);
-    EXPECT_EQ(buff_status, 4);
+    EXPECT_EQ(buff_status, BUFF_APPENDED);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ protected:
     {
         load_table(hdr, table_of(n));
         memcpy(file_name, "            ", 13);       // as after a download
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
     }
     // The name field: window rows 4-20, columns 15-65; the field at row 5, column 20.
     static std::string field(size_t shot) { return at(hl_wait_shots()[shot], 10, 36, 8); }
@@ -41,7 +41,7 @@ TEST_F(SaveFile, FilesAreTheHeaderAndTheTableByteForByte)
         std::string want = hdr + table_of(n);
         EXPECT_EQ(want.size(), n ? 18595u : 345u);
         EXPECT_EQ(get("GL051993.DAT"), want);
-        EXPECT_EQ(buff_status, 2);
+        EXPECT_EQ(buff_status, BUFF_SAVED);
         EXPECT_STREQ(file_name, "GL051993.DAT");
     }
     EXPECT_EQ(entries(), std::vector<std::string>{"GL051993.DAT"});
@@ -84,7 +84,7 @@ TEST_F(SaveFile, TypedNamesBecomeDosNames)
         save_file();
         EXPECT_TRUE(exists(c.file));
         EXPECT_STREQ(file_name, c.name);
-        EXPECT_EQ(buff_status, 2);
+        EXPECT_EQ(buff_status, BUFF_SAVED);
         EXPECT_EQ(get(c.file), hdr + table_of(2));
     }
     EXPECT_EQ(hl_auto_escapes(), 0);
@@ -102,7 +102,7 @@ TEST_F(SaveFile, ExistingFileReplacedAfterTheQuestion)
     EXPECT_TRUE(hl_shown("Press any key to overwrite file"));
     EXPECT_EQ(get("OLD.DAT"), hdr + table_of(5));
     EXPECT_EQ(entries(), std::vector<std::string>{"OLD.DAT"});   // no temporary left
-    EXPECT_EQ(buff_status, 2);
+    EXPECT_EQ(buff_status, BUFF_SAVED);
 }
 
 TEST_F(SaveFile, EscapeOnTheQuestionGoesBackToTheField)
@@ -131,13 +131,13 @@ TEST_F(SaveFile, EscapeInTheFieldSavesNothing)
     hl_key(HK_ESC);
     save_file();
     EXPECT_TRUE(entries().empty());
-    EXPECT_EQ(buff_status, 1);
+    EXPECT_EQ(buff_status, BUFF_DOWNLOADED);
     EXPECT_STREQ(file_name, "            ");           // still the download's
 }
 
 TEST_F(SaveFile, NothingToSave)
 {
-    buff_status = 0;
+    buff_status = BUFF_EMPTY;
     keys({HK_ENTER});
     save_file();
     EXPECT_TRUE(hl_wait_shots().empty());
@@ -174,7 +174,7 @@ TEST_F(SaveFile, DiskFillingUpKeepsTheOldFile)
         EXPECT_TRUE(hl_shown("Data has not been saved !"));
         EXPECT_EQ(get("OLD.DAT"), "old contents");
         EXPECT_EQ(entries(), std::vector<std::string>{"OLD.DAT"});
-        EXPECT_EQ(buff_status, 1);
+        EXPECT_EQ(buff_status, BUFF_DOWNLOADED);
         hl_forget_wait_shots();
     }
 }
@@ -188,7 +188,7 @@ TEST_F(SaveFile, DiskFillingUpLeavesNoNewFile)
     save_file();
     EXPECT_TRUE(hl_shown("Error - No room left on disk"));
     EXPECT_TRUE(entries().empty());
-    EXPECT_EQ(buff_status, 1);
+    EXPECT_EQ(buff_status, BUFF_DOWNLOADED);
 }
 
 int write_fails(int op, size_t *n)
@@ -209,7 +209,7 @@ TEST_F(SaveFile, WriteFailureIsReportedAndTheFileRemoved)
     save_file();
     EXPECT_TRUE(hl_shown("Error - Unable to write data to disk"));
     EXPECT_TRUE(entries().empty());
-    EXPECT_EQ(buff_status, 1);
+    EXPECT_EQ(buff_status, BUFF_DOWNLOADED);
 }
 
 int create_error;                   // what creating a file in the directory fails with
@@ -238,7 +238,7 @@ TEST_F(SaveFile, DirectoryThatCannotBeWrittenIsAnOrdinaryError)
         EXPECT_TRUE(hl_shown("Press any key to retry"));
         EXPECT_EQ(crit_calls, 0);
         EXPECT_EQ(hl_auto_escapes(), 0);
-        EXPECT_EQ(buff_status, 1);
+        EXPECT_EQ(buff_status, BUFF_DOWNLOADED);
         EXPECT_TRUE(entries().empty());
         hl_forget_wait_shots();
     }
@@ -261,7 +261,7 @@ TEST_F(SaveFile, OverwriteWithoutATemporaryFile)
     hl_keys({HK_ENTER, HK_ENTER});
     save_file();
     EXPECT_EQ(get("OLD.DAT"), hdr + table_of(3));
-    EXPECT_EQ(buff_status, 2);
+    EXPECT_EQ(buff_status, BUFF_SAVED);
     EXPECT_FALSE(hl_shown("Error Opening File"));
     EXPECT_EQ(hl_auto_escapes(), 0);
 }
@@ -292,7 +292,7 @@ TEST_F(SaveFile, ReadOnlyFileIsNotReplacedAndTheSaveSaysSo)
     EXPECT_EQ(hl_auto_escapes(), 0);
     EXPECT_EQ(get("OLD.DAT"), "old contents");
     EXPECT_EQ(entries(), std::vector<std::string>{"OLD.DAT"});
-    EXPECT_EQ(buff_status, 1);
+    EXPECT_EQ(buff_status, BUFF_DOWNLOADED);
 }
 
 }  // namespace

@@ -253,9 +253,9 @@ TEST(GraphicsChoose, AnAdapterTooSmallGivesWayToTheNext)
     const Case cases[] = {
         { "small sixel, a display: x11", &with_x, false, GR_X11, 0 },
         { "small sixel and small kitty, a display: x11", &kitty_too, false, GR_X11, 0 },
-        { "small sixel, no display: too small", &without_x, false, GR_NONE, -9 },
-        { "small sixel, small screen: too small", &small_x, false, GR_NONE, -9 },
-        { "forced sixel, small: too small", &with_x, true, GR_NONE, -9 },
+        { "small sixel, no display: too small", &without_x, false, GR_NONE, grTooSmall },
+        { "small sixel, small screen: too small", &small_x, false, GR_NONE, grTooSmall },
+        { "forced sixel, small: too small", &with_x, true, GR_NONE, grTooSmall },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,7 +293,7 @@ TEST(GraphicsChoose, TheDisplayIsAskedOnlyWhenNeeded)
     small.x_asked = false;
     EXPECT_EQ(gr_choose(&small, false, GR_NONE, &area, &why), nullptr);
     EXPECT_TRUE(small.x_asked);
-    EXPECT_EQ(why, -9);
+    EXPECT_EQ(why, grTooSmall);
 }
 
 TEST(GraphicsArea, WhatEachAdapterCanShow)
@@ -363,16 +363,16 @@ TEST(GraphicsFit, ModeNeverBelow640x480AndShownScaledToFit)
         { 640, 348, 0, 0, 640, 480, 464, 348 },     // the smallest that shows the graph
         { 800, 500, 20, 0, 800, 480, 800, 480 },    // sixel: its cursor row kept free
         { 640, 350, 14, 0, 640, 480, 448, 336 },    // 80 x 25 of 8 x 14 cells, sixel
-        { 639, 480, 0, -9, 0, 0, 0, 0 },
-        { 640, 347, 0, -9, 0, 0, 0, 0 },
-        { 640, 347, 14, -9, 0, 0, 0, 0 },
-        { 320, 200, 0, -9, 0, 0, 0, 0 },
+        { 639, 480, 0, grTooSmall, 0, 0, 0, 0 },
+        { 640, 347, 0, grTooSmall, 0, 0, 0, 0 },
+        { 640, 347, 14, grTooSmall, 0, 0, 0, 0 },
+        { 320, 200, 0, grTooSmall, 0, 0, 0, 0 },
         // Very large areas: at most 4096 a side, the area's shape kept, shown as drawn.
         { 7680, 4320, 0, 0, 4096, 2300, 4096, 2300 },   // an 8K kitty window
         { 5120, 2880, 20, 0, 4096, 2280, 4096, 2280 },  // a 5K sixel answer
         { 100000, 100000, 0, 0, 4096, 4080, 4096, 4080 },  // a forged answer
         { 100000, 500, 0, 0, 4096, 480, 4096, 480 },
-        { 500, 100000, 0, -9, 0, 0, 0, 0 },
+        { 500, 100000, 0, grTooSmall, 0, 0, 0, 0 },
         { 640, 100000, 0, 0, 640, 4080, 640, 4080 },
         // Heights cut to a multiple of 20.
         { 1024, 768, 0, 0, 1024, 760, 1024, 760 },

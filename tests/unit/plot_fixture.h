@@ -178,7 +178,7 @@ protected:
         headless_start();
         graphics_test(true, 640, 480);
         set_header();
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
         memset(file_name, ' ', 12);
         file_name[12] = 0;
         memset(dump_buff, 0, sizeof dump_buff);

@@ -231,7 +231,7 @@ TEST_F(PlotTest, ASingleReadingIsAFlatLineLabelledAtBothEnds)
 TEST_F(PlotTest, TitleNamesTheDataFileOnceSaved)
 {
     set_table(days({ "120 ", "130 " }));
-    buff_status = 2;
+    buff_status = BUFF_SAVED;
     memcpy(file_name, "DIARY   .DAT", 13);
     plot_once("050", "350");
     EXPECT_EQ(texts_at_y(9), (std::vector<std::string>{

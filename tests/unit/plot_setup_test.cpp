@@ -308,7 +308,7 @@ TEST_F(PlotTest, LimitsFromTheScaleFields)
 TEST_F(PlotTest, PlotFromTheDataMenuAndBack)
 {
     set_table(days({ "120 ", "130 " }));
-    buff_status = 3;
+    buff_status = BUFF_READ;
     std::string title;
     hl_key(hl_code('l'));                      // the data menu's Plot, in lower case
     hl_on_wait([&] { title = trim(plot_cells(1, 0, 49)); });

@@ -134,9 +134,9 @@ protected:
         set_clock_reply();
         set_patient();
         load_dump(dump_text(h, { Rd{ "  95" }, Rd{ " 120" }, Rd{ " 150" } }), 4);
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
         proc_data();
-        ASSERT_EQ(buff_status, 1);
+        ASSERT_EQ(buff_status, BUFF_DOWNLOADED);
         memset(file_name, ' ', 12);
         file_name[12] = 0;
         clear_flag = 0;
@@ -176,7 +176,7 @@ TEST_F(DataMenu, SixItemsAfterADownloadWithTheBarOnTheFirst)
 
 TEST_F(DataMenu, FiveItemsAfterAFileReadWithReturnOnRow12)
 {
-    buff_status = 3;
+    buff_status = BUFF_READ;
     MenuShot m;
     at_menu(&m, hl_code('R'));
     run_menu();
@@ -188,11 +188,12 @@ TEST_F(DataMenu, FiveItemsAfterAFileReadWithReturnOnRow12)
 TEST_F(DataMenu, LeavingWarnsOnlyForUnsavedReadings)
 {
     struct { int state; uint16_t key; bool warns; } cases[] = {
-        { 1, hl_code('R'), true }, { 1, HK_ESC, true }, { 1, hl_code('r'), true },
-        { 2, hl_code('R'), false }, { 2, HK_ESC, false },
-        { 3, hl_code('R'), false }, { 3, HK_ESC, false },
-        { 4, hl_code('R'), true }, { 4, HK_ESC, true },
-        { 5, hl_code('R'), true }, { 5, HK_ESC, true },
+        { BUFF_DOWNLOADED, hl_code('R'), true }, { BUFF_DOWNLOADED, HK_ESC, true },
+        { BUFF_DOWNLOADED, hl_code('r'), true },
+        { BUFF_SAVED, hl_code('R'), false }, { BUFF_SAVED, HK_ESC, false },
+        { BUFF_READ, hl_code('R'), false }, { BUFF_READ, HK_ESC, false },
+        { BUFF_APPENDED, hl_code('R'), true }, { BUFF_APPENDED, HK_ESC, true },
+        { BUFF_APPENDED_CUT, hl_code('R'), true }, { BUFF_APPENDED_CUT, HK_ESC, true },
     };
     for (auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " key " << c.key);
@@ -247,7 +248,7 @@ TEST_F(DataMenu, AKeyOnTheWarningSavesAndTheMenuEnds)
     at_dialog(&save, HK_ENTER);                 // accept the proposed name
     run_menu();
     EXPECT_NE(save.find("Enter file name"), std::string::npos);
-    EXPECT_EQ(buff_status, 2);
+    EXPECT_EQ(buff_status, BUFF_SAVED);
     EXPECT_EQ(files(), std::vector<std::string>{ "GL051993.DAT" });
     EXPECT_EQ(std::filesystem::file_size(dir / "GL051993.DAT"), 345u + 3 * 73u);
 }
@@ -261,7 +262,7 @@ TEST_F(DataMenu, EscapeInTheSaveDialogLeavesWithoutSaving)
     at_dialog(&save, HK_ESC);
     run_menu();
     EXPECT_NE(save.find("Enter file name"), std::string::npos);
-    EXPECT_EQ(buff_status, 1);
+    EXPECT_EQ(buff_status, BUFF_DOWNLOADED);
     EXPECT_TRUE(files().empty());
     EXPECT_EQ(hl_waits(), 3);                   // the menu was not shown again
 }
@@ -277,7 +278,7 @@ TEST_F(DataMenu, SaveFromTheMenuThenReturnLeavesWithoutWarning)
     EXPECT_EQ(first.items, SIX);
     EXPECT_EQ(second.items, FIVE);
     EXPECT_EQ(second.bar_row, 10);              // on Save, the item chosen last
-    EXPECT_EQ(buff_status, 2);
+    EXPECT_EQ(buff_status, BUFF_SAVED);
     EXPECT_EQ(files(), std::vector<std::string>{ "GL051993.DAT" });
     EXPECT_EQ(hl_auto_escapes(), 0);
 }
@@ -295,7 +296,7 @@ TEST_F(DataMenu, TheBarFallsBackWhenAppendDisappears)
     EXPECT_EQ(first.items, SIX);
     EXPECT_EQ(second.items, FIVE);
     EXPECT_EQ(second.bar_row, 4);
-    EXPECT_EQ(buff_status, 4);
+    EXPECT_EQ(buff_status, BUFF_APPENDED);
     EXPECT_NE(warning.find("Data has not been"), std::string::npos);
     EXPECT_TRUE(files().empty());
 }
@@ -307,7 +308,7 @@ TEST_F(DataMenu, ViewPrintAndPlotComeBackToTheMenu)
     at_menu(&b, hl_code('P'));
     at_menu(&c, hl_code('L'));
     at_menu(&d, hl_code('R'));
-    buff_status = 3;
+    buff_status = BUFF_READ;
     run_menu();
     EXPECT_EQ(b.bar_row, 4);
     EXPECT_EQ(c.bar_row, 6);

@@ -53,7 +53,7 @@ protected:
     {
         restart();
         load_table(hdr, recs);
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
         memcpy(file_name, "            ", 13);
     }
     // A fresh console and printer, and the watch for the closing message.
@@ -126,13 +126,13 @@ TEST_F(Print, TheBoxesAndTheirTexts)
 TEST_F(Print, TheTitleNamesTheDownloadOrTheDataFile)
 {
     struct { int state; const char *name; std::string title; } cases[] = {
-        { 0, "            ", DOWNLOAD_TITLE },
-        { 1, "            ", DOWNLOAD_TITLE },
-        { 2, "GL051993.DAT", file_title("GL051993") },
-        { 3, "AB      .DAT", file_title("AB      ") },
-        { 4, "GL0520  .DAT", file_title("GL0520  ") },
-        { 5, "X       .DAT", file_title("X       ") },
-        { 1, "ZZZZZZZZ.DAT", DOWNLOAD_TITLE },
+        { BUFF_EMPTY, "            ", DOWNLOAD_TITLE },
+        { BUFF_DOWNLOADED, "            ", DOWNLOAD_TITLE },
+        { BUFF_SAVED, "GL051993.DAT", file_title("GL051993") },
+        { BUFF_READ, "AB      .DAT", file_title("AB      ") },
+        { BUFF_APPENDED, "GL0520  .DAT", file_title("GL0520  ") },
+        { BUFF_APPENDED_CUT, "X       .DAT", file_title("X       ") },
+        { BUFF_DOWNLOADED, "ZZZZZZZZ.DAT", DOWNLOAD_TITLE },
     };
     for (auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " name " << c.name);
@@ -159,10 +159,10 @@ TEST_F(Print, AFileReadTableByteForByte)
         recs20 += day_record(1 + i, i, 80 + 3 * i);
     std::ofstream("GL051993.DAT", std::ios::binary) << hdr + recs20;
 
-    buff_status = 0;
+    buff_status = BUFF_EMPTY;
     hl_key(HK_ENTER);                   // the one file in the list
     read_file();
-    ASSERT_EQ(buff_status, 3);
+    ASSERT_EQ(buff_status, BUFF_READ);
     ASSERT_EQ(num_recs, 20);
     hl_key(HK_ENTER);
     print_data();

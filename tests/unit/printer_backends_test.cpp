@@ -65,7 +65,7 @@ protected:
         for (int i = 0; i < n; i++)
             recs += day_record(1 + i % 28, i % 60, 80 + i % 200);
         load_table(hdr, recs);
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
         return "\n\r" + std::string(24, ' ') + "PRINTOUT OF DOWNLOAD DATA\r\n\r\n" + hdr + recs +
                "\f";
     }
@@ -191,7 +191,7 @@ TEST_F(Backends, APrintoutToAFileThroughTheDialog)
     std::string hdr = make_header(HdrSpec{});
     std::string recs = day_record(2, 1, 101) + day_record(1, 0, 99);
     load_table(hdr, recs);
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     auto out = dir / "printout.txt";
     printer_choose(("file:" + out.string()).c_str());
     hl_key(HK_ENTER);

@@ -30,8 +30,8 @@ void fill_old_table(void)
 // The rules every built table keeps, whatever the dump held.
 void expect_well_formed(void)
 {
-    ASSERT_TRUE(buff_status == 0 || buff_status == 1);
-    if (buff_status == 0)
+    ASSERT_TRUE(buff_status == BUFF_EMPTY || buff_status == BUFF_DOWNLOADED);
+    if (buff_status == BUFF_EMPTY)
         return;
     EXPECT_EQ(strlen(header), (size_t)HDR_TEXT);
     EXPECT_EQ(std::string(header + 203, 4), "\r\n\r\n");
@@ -87,10 +87,10 @@ TEST(BadDump, HeaderChecksumFailureShowsTheBoxAndChangesNothing)
             srow = _wrec->srow, scol = _wrec->scol, erow = _wrec->erow, ecol = _wrec->ecol;
         });
         hl_key(hl_code('x'));
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
         proc_data();
 
-        EXPECT_EQ(buff_status, 0);
+        EXPECT_EQ(buff_status, BUFF_EMPTY);
         EXPECT_EQ(hl_bells(), 1);
         EXPECT_EQ(hl_auto_escapes(), 0);
         EXPECT_EQ(_wrec, nullptr);                      // the box is closed again
@@ -127,10 +127,10 @@ TEST(BadDump, GarbageNeverBreaksTheTable)
         set_clock_reply();
         set_patient();
         load_dump(d, next());
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
         proc_data();
         expect_well_formed();
-        built += buff_status == 1 && num_recs > 0;
+        built += buff_status == BUFF_DOWNLOADED && num_recs > 0;
     }
     EXPECT_GT(built, 50);                               // the noise did reach the parser
 }
@@ -148,7 +148,7 @@ TEST(BadDump, KeptFuzzInputsReplay)
         headless_start();
         load_fuzz_input(in);
         set_patient();
-        buff_status = 1;
+        buff_status = BUFF_DOWNLOADED;
         proc_data();
         expect_well_formed();
         replayed++;
@@ -174,7 +174,7 @@ TEST(BadDump, FullBufferWithoutTerminatorIsReadOnlyToItsLastByte)
     set_patient();
     memcpy(dump_buff, d.data(), sizeof dump_buff);
     rec_trap = 251;
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     proc_data();
     expect_well_formed();
     size_t room = sizeof dump_buff - 1 - header_line(h).size();

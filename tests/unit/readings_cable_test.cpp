@@ -54,7 +54,7 @@ void receive_and_process(const std::string &wire)
     dump_buff[rec_buff_ind] = 0;
     set_clock_reply();
     set_patient();
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     proc_data();
 }
 

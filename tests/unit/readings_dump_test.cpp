@@ -21,7 +21,7 @@ void run(const std::string &dump, int trap)
     set_clock_reply();
     set_patient();
     load_dump(dump, trap);
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     proc_data();
 }
 
@@ -263,7 +263,7 @@ TEST(ProcData, ShortPatientNameStaysBlankPadded)
     load_dump(dump_text(h, mg({ " 100" })), 2);
     memset(pat_name, 0, sizeof pat_name);        // never read: zero bytes, not text
     memcpy(pat_name, "AL", 2);
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     proc_data();
     EXPECT_EQ(hdr_at(45, 25), "AL" + std::string(23, ' '));
     EXPECT_EQ(strlen(header), 345u);
@@ -290,7 +290,7 @@ TEST(ProcData, BadReadingLinesStayInsideLineAndRecord)
         Hdr h;
         h.count = c.trap - 1;
         run(header_line(h) + c.body, c.trap);
-        ASSERT_EQ(buff_status, 1);
+        ASSERT_EQ(buff_status, BUFF_DOWNLOADED);
         EXPECT_EQ(num_recs, c.want_recs);
         for (int i = 0; i < num_recs; i++) {
             const char *rec = disp_buff + i * REC_LEN;

@@ -111,7 +111,7 @@ protected:
     Shot menu;                               // the data menu's screen before the view
     std::vector<Shot> shots;                 // the screen at each wait of the view
 
-    void start(int n, bool mouse = false, int state = 3)
+    void start(int n, bool mouse = false, int state = BUFF_READ)
     {
         headless_start(mouse);
         if (mouse) {
@@ -221,14 +221,14 @@ TEST_F(ScrollView, OpensOverTheMenuWithoutItsFrameAndPutsItBack)
 
 TEST_F(ScrollView, TitleNamesTheFileOnlyOnceTheDataHasOne)
 {
-    for (int state = 0; state <= 5; state++) {
+    for (int state = BUFF_EMPTY; state <= BUFF_APPENDED_CUT; state++) {
         SCOPED_TRACE(testing::Message() << "state " << state);
         start(3, false, state);
         run();
         std::string top;
         for (int c = 0; c < 80; c++)
             top += (char)shots[0].cells[0][c].ch;
-        if (state < 2) {
+        if (state < BUFF_SAVED) {
             EXPECT_EQ(top.substr(28, 25), "  Display Download Data  ");
         } else {
             EXPECT_EQ(top.substr(25, 31), "  Display Data File: NOTES     ");
@@ -605,12 +605,12 @@ TEST_F(ScrollView, NotesTypedInTheViewAreSavedAndPrintedByteForByte)
     keys({ HK_UP, HK_UP, HK_UP, HK_HOME, HK_INS });
     text_keys("0");
     run();
-    EXPECT_EQ(buff_status, 3);               // typing notes changes no state
+    EXPECT_EQ(buff_status, BUFF_READ);               // typing notes changes no state
     wclose();
 
     hl_key(HK_ENTER);                        // the save dialog: keep the name
     save_file();
-    EXPECT_EQ(buff_status, 2);
+    EXPECT_EQ(buff_status, BUFF_SAVED);
     std::string want = hdr;
     std::string r0 = reading(0), r1 = reading(1);
     r0.replace(51, 20, "0note 0             ");

@@ -21,24 +21,27 @@ TEST(QuitNote, SaysWhatWasNotSavedByState)
         int state, recs, appended, clear;
         const char *text;
     } cases[] = {
-        {0, 0, 0, 0, ""},
-        {1, 12, 0, 0, "glymark: 12 downloaded readings were not saved; the METER still "
-                      "holds them\n"},
-        {1, 1, 0, 0, "glymark: 1 downloaded reading was not saved; the METER still "
-                     "holds it\n"},
-        {1, 0, 0, 0, ""},                                 // an empty download loses nothing
-        {2, 40, 0, 0, ""},
-        {3, 40, 0, 0, ""},
+        {BUFF_EMPTY, 0, 0, 0, ""},
+        {BUFF_DOWNLOADED, 12, 0, 0,
+         "glymark: 12 downloaded readings were not saved; the METER still holds them\n"},
+        {BUFF_DOWNLOADED, 1, 0, 0,
+         "glymark: 1 downloaded reading was not saved; the METER still holds it\n"},
+        {BUFF_DOWNLOADED, 0, 0, 0, ""},              // an empty download loses nothing
+        {BUFF_SAVED, 40, 0, 0, ""},
+        {BUFF_READ, 40, 0, 0, ""},
         // An append that merged nothing (no file chosen): the table is the download.
-        {4, 7, 0, 0, "glymark: 7 downloaded readings were not saved; the METER still "
-                     "holds them\n"},
-        {4, 30, 5, 1, "glymark: 5 readings appended to DIARY.DAT were not saved; the "
-                      "METER still holds them\n"},
-        {5, 250, 10, 0, "glymark: 10 readings appended to DIARY.DAT were not saved; the "
-                        "METER still holds them\n"},
-        {2, 30, 5, 1, "glymark: METER data has been appended to a disk file; clear the "
-                      "METER memory to prevent duplicate data\n"},
-        {3, 30, 5, 1, ""},
+        {BUFF_APPENDED, 7, 0, 0,
+         "glymark: 7 downloaded readings were not saved; the METER still holds them\n"},
+        {BUFF_APPENDED, 30, 5, 1,
+         "glymark: 5 readings appended to DIARY.DAT were not saved; the METER still holds "
+         "them\n"},
+        {BUFF_APPENDED_CUT, 250, 10, 0,
+         "glymark: 10 readings appended to DIARY.DAT were not saved; the METER still holds "
+         "them\n"},
+        {BUFF_SAVED, 30, 5, 1,
+         "glymark: METER data has been appended to a disk file; clear the METER memory to "
+         "prevent duplicate data\n"},
+        {BUFF_READ, 30, 5, 1, ""},
     };
     memcpy(file_name, "DIARY   .DAT", 13);
     for (auto &c : cases) {
@@ -54,7 +57,7 @@ TEST(QuitNote, SaysWhatWasNotSavedByState)
 
 TEST(QuitNote, CutToTheBufferAndEnded)
 {
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     num_recs = 250;
     char text[16];
     memset(text, 'x', sizeof text);
@@ -96,7 +99,7 @@ TEST_F(QuitNoteAppend, CountsFollowTheAppend)
     std::string stored = day_record(10, 0, 100) + day_record(9, 0, 100);
     std::string dl = day_record(12, 0, 110) + day_record(11, 0, 120) + day_record(10, 0, 100);
     load_table(make_header(hs), dl);
-    buff_status = 1;
+    buff_status = BUFF_DOWNLOADED;
     clear_flag = 0;
     append_recs = 99;                                   // left from an earlier append
     const std::string three = "glymark: 3 downloaded readings were not saved; the METER "
@@ -109,14 +112,14 @@ TEST_F(QuitNoteAppend, CountsFollowTheAppend)
     ASSERT_TRUE(hl_shown("Error - METER configuration"));
     ASSERT_EQ(notes.size(), 2u);                        // the list, the box
     EXPECT_EQ(notes[1], three);
-    EXPECT_EQ(buff_status, 1);
+    EXPECT_EQ(buff_status, BUFF_DOWNLOADED);
     EXPECT_EQ(note(), three);
 
     // Appended: two new readings (the third has the stored newest's time).
     put("DIARY.DAT", make_header(hs) + stored);
     keys({HK_ENTER});
     append_data();
-    EXPECT_EQ(buff_status, 4);
+    EXPECT_EQ(buff_status, BUFF_APPENDED);
     EXPECT_EQ(clear_flag, 1);
     EXPECT_EQ(append_recs, 2);
     EXPECT_EQ(num_recs, 4);

@@ -139,7 +139,8 @@ extern const GrAdapterOps *const GR_ADAPTERS[6];
 // kitty go through tmux where it passes them and does not show them itself), else the
 // first of sixel, kitty, the two through tmux, x11 that can show the graph here. An
 // adapter whose area is below 640 x 348 gives way to the next one. Null when none
-// can: *why is then -9 when one could show a graph but too small, else grNotDetected.
+// can: *why is then grTooSmall when one could show a graph but too small, else
+// grNotDetected.
 const GrAdapterOps *gr_choose(GrProbe *p, bool forced, GrAdapter want, GrArea *area,
                               int *why);
 
@@ -154,8 +155,8 @@ constexpr int GR_MODE_MAX = 4096;
 // down evenly to at most 4096 on a side, its height cut to a multiple of 20 (the plot's
 // axis stands at 19 * (H / 20) and its date labels at 0.95 * H: only then do they keep
 // apart), but never below 640 x 480; the shown size is the mode, scaled down evenly to
-// fit the area. Returns 0, or -9 when the area itself is below 640 x 348: the adapter
-// cannot show the graph at all.
+// fit the area. Returns 0, or grTooSmall when the area itself is below 640 x 348: the
+// adapter cannot show the graph at all.
 int gr_fit(int area_w, int area_h, int keep_h, int *mode_w, int *mode_h, int *shown_w,
            int *shown_h);
 

@@ -186,7 +186,7 @@ const GrAdapterOps *gr_choose(GrProbe *p, bool forced, GrAdapter want, GrArea *a
         if (!a->probe(p, forced, &got)) continue;
         // Too small to show the graph at all: the next adapter may do.
         if (got.w < GR_SHOW_MIN_W || got.h < GR_SHOW_MIN_H) {
-            *why = -9;
+            *why = grTooSmall;
             continue;
         }
         *area = got;

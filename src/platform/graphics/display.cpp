@@ -159,7 +159,7 @@ int gr_display_open(int *w, int *h)
         mode_h = show_h = area.h;
     } else if (gr_fit(area.w, area.h, area.keep_h, &mode_w, &mode_h, &show_w, &show_h) != 0) {
         if (!used) gr_probe_release(&probe, nullptr);
-        return -9;
+        return grTooSmall;
     }
     int rc = a->open(arg, show_w, show_h);
     if (rc < 0) return rc;

@@ -30,7 +30,7 @@ const GrDrawOps *gr_draw_ops(void);
 // Chooses the display (the adapter put in place, else GLYMARK_GRAPHICS, else the first
 // adapter of the detection order that can show the graph) and enters graphics. Returns
 // the adapter's driver number (> 0) with the mode in *w, *h, or a negative failure code
-// (grNotDetected when no adapter works, -9 when those that work are too small).
+// (grNotDetected when no adapter works, grTooSmall when those that work are too small).
 // Detection answers never reach the keys.
 int  gr_display_open(int *w, int *h);
 // The frame to show: w * h bytes, 0 background, anything else ink; it stays valid until

@@ -1,10 +1,11 @@
 // The graph's mode and shown size for an adapter's pixel area, and the scaling down.
 #include "platform/graphics/adapt.h"
+#include "platform/graphics/graphics.h"
 
 int gr_fit(int area_w, int area_h, int keep_h, int *mode_w, int *mode_h, int *shown_w,
            int *shown_h)
 {
-    if (area_w < GR_SHOW_MIN_W || area_h < GR_SHOW_MIN_H) return -9;
+    if (area_w < GR_SHOW_MIN_W || area_h < GR_SHOW_MIN_H) return grTooSmall;
     // The part kept free is ours, not the adapter's: a window that can show 640 x 348
     // gets the graph, only smaller.
     if (keep_h > 0 && keep_h < area_h) area_h -= keep_h;

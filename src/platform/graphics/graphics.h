@@ -15,6 +15,7 @@
 // initgraph's failure codes, left in *driver.
 constexpr int grNotDetected = -2;      // no graphics adapter found
 constexpr int grNoLoadMem = -5;        // not enough memory for the driver
+constexpr int grTooSmall = -9;         // the adapters that work cannot show 640 x 348
 constexpr int grError = -11;           // any other failure
 constexpr int grIOerror = -12;         // the picture could not be written
 // The driver number of a colour graphics adapter (too coarse for the graph); no display
