@@ -46,6 +46,16 @@ constexpr int STAT_LINE_END = 202;
 constexpr int STAT_MIN_FIELD = 164, STAT_MAX_FIELD = 181, STAT_FIELD_LEN = 4;
 constexpr int STAT_AVG_FIELD = 197, STAT_AVG_LEN = 6;
 
+// The dump's header line as the meter sends it. One form of the line carries a quote at
+// DUMP_QUOTE, and every field after it then stands one column further on.
+constexpr int DUMP_SER_NO = 7;      // the serial number, 9 characters
+constexpr int DUMP_DATE_ORDER = 30; // "D" when dates are day first
+constexpr int DUMP_QUOTE = 50;      // the quote of the longer form, else the units
+constexpr int DUMP_UNITS = 50;      // "MG/DL " or "MMOL/L"
+constexpr int DUMP_CHK_MIN = 61;    // CHK MIN, 4 characters
+constexpr int DUMP_CHK_MAX_MG = 70; // CHK MAX, 4 characters, in mg/dL ...
+constexpr int DUMP_CHK_MAX_MMOL = 71;   // ... and in mmol/L
+
 // Record columns.
 constexpr int REC_DAY = 0;          // day of the week, 3 characters
 constexpr int REC_DAY_LEN = 3;

@@ -149,7 +149,7 @@ char *put_hdr_field(char *dst, const View &hl, int pos, int n)
 
 void build_header(const View &hl)
 {
-    int k = in_line(hl, 50) == '"' ? 1 : 0;     // one form of the line has a quote at 50
+    int k = in_line(hl, DUMP_QUOTE) == '"' ? 1 : 0;   // the longer form: one column on
 
     char *d = header;
     d = put_str(d, "  DATE: ");
@@ -159,13 +159,15 @@ void build_header(const View &hl)
     d = put_str(d, "   NAME: ");
     d = put_text(d, pat_name, HDR_NAME_LEN);
     d = put_str(d, "\r\n  UNITS: ");
-    d = put_hdr_field(d, hl, 50 + k, HDR_UNITS_LEN);
+    d = put_hdr_field(d, hl, DUMP_UNITS + k, HDR_UNITS_LEN);
     d = put_str(d, "    CHK MIN: ");
-    d = put_hdr_field(d, hl, 61 + k, HDR_CHK_LEN);
+    d = put_hdr_field(d, hl, DUMP_CHK_MIN + k, HDR_CHK_LEN);
     d = put_str(d, "    CHK MAX: ");
-    d = put_hdr_field(d, hl, (header[HDR_UNITS] == 'G' ? 70 : 71) + k, HDR_CHK_LEN);
+    d = put_hdr_field(d, hl,
+                      (header[HDR_UNITS] == 'G' ? DUMP_CHK_MAX_MG : DUMP_CHK_MAX_MMOL) + k,
+                      HDR_CHK_LEN);
     d = put_str(d, "    SER NO: ");
-    d = put_hdr_field(d, hl, 7, HDR_SER_NO_LEN);
+    d = put_hdr_field(d, hl, DUMP_SER_NO, HDR_SER_NO_LEN);
     d = put_str(d, "\r\n           MIN VAL:     ");
     d = put_str(d, "    MAX VAL:     ");
     d = put_str(d, "    AVG VAL:      \r\n\r\n");
@@ -174,7 +176,7 @@ void build_header(const View &hl)
     *d++ = 0;
     *d = 0;
 
-    if (in_line(hl, 30) == 'D')
+    if (in_line(hl, DUMP_DATE_ORDER) == 'D')
         header[HDR_DATE_FLAG] = '.';
 }
 
