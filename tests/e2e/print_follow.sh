@@ -60,8 +60,12 @@ echo "completed once the printer had printed it"
 rm -f "$GATE_OUT.release" "$GATE_OUT"
 e2e_print_start
 e2e_wait_text "gateq - printing" 15
-sleep 6                                  # longer than the wait before an error box
-e2e_screen | grep -q "Printing  Completed" && e2e_fail "Completed with the printer off"
+# 20 s, far past the wait before an error box: never "Completed", the job still there.
+for (( i = 0; i < 100; i++ )); do
+    e2e_screen | grep -q "Printing  Completed" && e2e_fail "Completed with the printer off"
+    sleep 0.2
+done
+[ -n "$(lpstat -o gateq 2>/dev/null)" ] || e2e_fail "the job left the queue with the printer off"
 e2e_keys Escape
 e2e_wait_text "Printing Canceled" 10
 e2e_wait_gone "Printing Canceled"
