@@ -78,41 +78,6 @@ static void collect(void)
     }
 }
 
-// Where the first line in dump_buff ends (its carriage return), or -1.
-static int first_line_end(void)
-{
-    for (int i = 0; i < (int)rec_buff_ind && i < (int)sizeof dump_buff; i++)
-        if (dump_buff[i] == 0x0D) return i;
-    return -1;
-}
-
-// The meter's display lines (ending in 'T' or 'P', no checksum) that were on their way
-// when "DMP" went out are not the dump's header: a meter that is slow to answer goes on
-// showing them until it starts the dump. Each is put aside, what followed it kept, and
-// the header is waited for as long as a reply is. False when none came.
-static bool header_awaited(void)
-{
-    uint32_t start = bios_ticks();
-    for (;;) {
-        while (rec_msg > 0) {
-            int cr = first_line_end();
-            if (cr < 1 || (dump_buff[cr - 1] != 'T' && dump_buff[cr - 1] != 'P')) return true;
-            int rest = (int)rec_buff_ind - (cr + 1);
-            memmove(dump_buff, dump_buff + cr + 1, (size_t)(rest > 0 ? rest : 0));
-            rec_buff_ind = (uint16_t)(rest > 0 ? rest : 0);
-            rec_msg = rec_msg - 1;
-        }
-        int64_t left = us_until_ticks(start, SILENCE_TICKS);
-        if (left <= 0) {
-            link_drain();
-            if (rec_msg > 0) continue;
-            return false;
-        }
-        link_pump(left);
-        if (port_lost()) return false;
-    }
-}
-
 // A meter that sends more lines than its header announced goes on right after the
 // last one wanted: a look of a few bytes' time counts what still comes (dump_over), so
 // that the user hears of readings that did not fit the count. A dump that has ended
@@ -194,13 +159,12 @@ static void take_dump(void)
     if (xmit_str("DMF") != XMIT_OK) return;
     wcenters(5, ATTR_DIALOG, "    Readings Received");
     if (xmit_str("DMP") != XMIT_OK) return;
+    // The receive rules set aside the display lines a slow meter sends before its
+    // header, so the exchange's line is the header.
     dump_over = 0;
-    // Without a header nothing more is awaited: the dump timed out.
-    if (header_awaited()) {
-        rec_trap = lines_announced();
-        collect();
-        if (rec_msg >= rec_trap && rec_trap > 1) watch_overrun();
-    }
+    rec_trap = lines_announced();
+    collect();
+    if (rec_msg >= rec_trap && rec_trap > 1) watch_overrun();
     judge_dump();
 }
 
