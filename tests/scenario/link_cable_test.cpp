@@ -12,27 +12,14 @@
 #include "link/link.h"
 #include "link/port.h"
 #include "readings/table.h"
+#include "sim_meter_test.h"
 #include "sim_serial.h"
 #include "virtual_clock.h"
 
 namespace {
 
-class Cable : public ::testing::Test {
+class Cable : public SimMeterTest {
 protected:
-    void SetUp() override
-    {
-        headless_start();
-        _wesc = 1;
-        comm_ok = 0;
-        init_proc = 0;
-        buff_status = BUFF_EMPTY;
-    }
-    void TearDown() override
-    {
-        hl_watch_flushes(nullptr);
-        sim_serial_stop();
-        clock_virtual(false);
-    }
     static long count(const std::string &cmd)
     {
         const auto &log = sim_meter().log();

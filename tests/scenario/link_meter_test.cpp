@@ -10,22 +10,12 @@
 #include "link/port.h"
 #include "virtual_clock.h"
 #include "readings/table.h"
+#include "sim_meter_test.h"
 #include "sim_serial.h"
 
 namespace {
 
-class MeterRoad : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        headless_start();
-        _wesc = 1;
-        comm_ok = 0;
-        init_proc = 0;
-        buff_status = BUFF_EMPTY;
-    }
-    void TearDown() override { sim_serial_stop(); clock_virtual(false); }
-};
+class MeterRoad : public SimMeterTest {};
 
 TEST_F(MeterRoad, ConnectsAtEachSpeedTheMeterUses)
 {
