@@ -406,15 +406,19 @@ TEST_F(Backends, AStalledCupsServerGivesTheErrorBox)
     EXPECT_TRUE(hl_seen("Printing Canceled"));
 }
 
-// The error box's reason row for printers that a retry cannot mend.
+// The error box's reason row for printers that a retry cannot mend. Where there is no
+// printer the box's last row names the setting that gives one; a setting that names
+// none is told on row 2 already, and a queue or a file that is named but not reached
+// needs no other setting.
 TEST_F(Backends, TheErrorBoxNamesThePrinterAndWhy)
 {
-    struct { std::string setting, why; } cases[] = {
-        { "no/such queue", "bad GLYMARK_PRINTER" },
-        { "file:" + (dir / "none" / "out.prn").string(), "...out.prn - cannot be opened" },
-        { (dir / "lp9").string(), "/lp9 - not connected" },
-        { "", "no default CUPS queue" },
-        { "Office", "Office - no CUPS server" },
+    const std::string hint = "Name one in GLYMARK_PRINTER";
+    struct { std::string setting, why; bool hinted; } cases[] = {
+        { "no/such queue", "bad GLYMARK_PRINTER", false },
+        { "file:" + (dir / "none" / "out.prn").string(), "...out.prn - cannot be opened", false },
+        { (dir / "lp9").string(), "/lp9 - not connected", false },
+        { "", "no default CUPS queue", true },
+        { "Office", "Office - no CUPS server", false },
     };
     setenv("CUPS_SERVER", (dir / "no-cupsd.sock").c_str(), 1);
     load_download(3);
@@ -422,41 +426,17 @@ TEST_F(Backends, TheErrorBoxNamesThePrinterAndWhy)
         SCOPED_TRACE(c.setting);
         headless_start();
         printer_choose(c.setting.c_str());
-        std::string row;
+        std::string row, last_row;
         hl_key(HK_ENTER);
-        hl_on_wait([&] { row = hl_window_row(2); });
+        hl_on_wait([&] {
+            row = hl_window_row(2);
+            last_row = hl_window_row(5);
+        });
         hl_key(HK_ESC);
         print_data();
         EXPECT_NE(row.find(c.why), std::string::npos) << "[" << row << "]";
         EXPECT_EQ(row.size(), 29u);
-    }
-    unsetenv("CUPS_SERVER");
-}
-
-// Where there is no printer the box's last row names the setting that gives one; a
-// setting that names none is told on row 2 already, and a queue that is named but not
-// reached needs no other setting.
-TEST_F(Backends, TheErrorBoxSaysWhichSettingGivesAPrinter)
-{
-    const std::string hint = "Name one in GLYMARK_PRINTER";
-    struct { std::string setting; bool hinted; } cases[] = {
-        { "", true },                    // no default CUPS queue
-        { "Office", false },
-        { "no/such queue", false },
-        { (dir / "lp9").string(), false },
-    };
-    setenv("CUPS_SERVER", (dir / "no-cupsd.sock").c_str(), 1);
-    load_download(3);
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.setting);
-        headless_start();
-        printer_choose(c.setting.c_str());
-        std::string row;
-        hl_key(HK_ENTER);
-        hl_on_wait([&] { row = hl_window_row(5); });
-        hl_key(HK_ESC);
-        print_data();
-        EXPECT_EQ(row.find(hint) != std::string::npos, c.hinted) << "[" << row << "]";
+        EXPECT_EQ(last_row.find(hint) != std::string::npos, c.hinted) << "[" << last_row << "]";
     }
     unsetenv("CUPS_SERVER");
 }
