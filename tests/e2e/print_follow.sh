@@ -39,15 +39,22 @@ expect_no_job()
     e2e_fail "a job was left in $1: $(lpstat -o "$1")"
 }
 
+# For N looks 0.2 s apart no "Printing  Completed" shows and the job stays in gateq.
+never_completed()
+{
+    local i
+    for (( i = 0; i < $1; i++ )); do
+        e2e_screen | grep -q "Printing  Completed" && e2e_fail "Completed $2"
+        sleep 0.2
+    done
+    [ -n "$(lpstat -o gateq 2>/dev/null)" ] || e2e_fail "the job left the queue $2"
+}
+
 # A printer that takes its time: no "Completed" while it holds the job.
 start_with_file gateq
 e2e_print_start
 e2e_wait_text "gateq - printing" 15
-for (( i = 0; i < 50; i++ )); do
-    e2e_screen | grep -q "Printing  Completed" && e2e_fail "Completed while the printer holds the job"
-    sleep 0.1
-done
-[ -n "$(lpstat -o gateq 2>/dev/null)" ] || e2e_fail "the job is not in the queue"
+never_completed 25 "while the printer holds the job"
 e2e_expect_row 13 "Press Escape to stop printing"
 touch "$GATE_OUT.release"
 e2e_wait_text "Printing  Completed" 15
@@ -60,12 +67,8 @@ echo "completed once the printer had printed it"
 rm -f "$GATE_OUT.release" "$GATE_OUT"
 e2e_print_start
 e2e_wait_text "gateq - printing" 15
-# 20 s, far past the wait before an error box: never "Completed", the job still there.
-for (( i = 0; i < 100; i++ )); do
-    e2e_screen | grep -q "Printing  Completed" && e2e_fail "Completed with the printer off"
-    sleep 0.2
-done
-[ -n "$(lpstat -o gateq 2>/dev/null)" ] || e2e_fail "the job left the queue with the printer off"
+# 20 s, far past the wait before an error box.
+never_completed 100 "with the printer off"
 e2e_keys Escape
 e2e_wait_text "Printing Canceled" 10
 e2e_wait_gone "Printing Canceled"
