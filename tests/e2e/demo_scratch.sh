@@ -16,13 +16,7 @@ before="$(cd "$src" && git status --porcelain --untracked-files=all 2>/dev/null 
 e2e_start env TMPDIR="$E2E_TMP" -- \
     bash -c "cd $(printf %q "$src") && unset DISPLAY GLYMARK_GRAPHICS GLYMARK_PRINTER TMUX && scripts/demo.sh"
 e2e_wait_text "or ESCAPE to exit the program." 120
-e2e_to_main_menu
-e2e_keys d
-e2e_wait_text "METER is attached, or Escape to abort"
-e2e_keys 1
-e2e_wait_text "Press any key to start" 30
-e2e_keys Enter
-e2e_wait_text "pLot METER data" 30
+e2e_download_to_menu
 
 e2e_keys p                                       # Print: the demo's file printer
 e2e_wait_text "Ready to begin printing data"
